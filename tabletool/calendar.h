@@ -1,0 +1,57 @@
+// Calendar time for the record loop: the C library's mktime (daylight-saving
+// flag 0) and localtime_r, with caches that reuse one call for a whole hour.
+//
+// Within an hour block where the zone's rules change nothing, both functions
+// are a fixed offset from a plain calendar count. Each cache entry asks the C
+// library for the block's start and the next block's start and is only used
+// when the two differ by exactly one hour; any other block, and any field
+// outside its usual range, goes to the C library on every call.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace tabwerk {
+
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar
+// (month 1 to 12).
+std::int64_t days_from_civil(std::int64_t year, int month, int day);
+
+// The date of a day count from 1970-01-01 (month 1 to 12).
+void civil_from_days(std::int64_t days, std::int64_t& year, int& month, int& day);
+
+// mktime of the given local standard time (daylight-saving flag 0).
+// Fields as read: month 1 to 12, the full year. Returns false when the date
+// cannot be represented as a calendar time.
+class StandardTime {
+public:
+    bool to_time(int year, int month, int day, int hour, int minute, int second, std::int64_t& t);
+
+private:
+    static bool from_library(std::int64_t year, std::int64_t month, int day, int hour, int minute, int second,
+                             std::int64_t& t);
+    std::int64_t block_ = INT64_MIN;  // local count / 3600 of the cached block
+    std::int64_t shift_ = 0;          // t - local count within the block
+    bool linear_ = false;
+};
+
+// Local broken-down time of t, as localtime_r gives it.
+struct LocalFields {
+    std::int64_t day_count;  // days since 1970-01-01 of the local date
+    int year, month, day;    // month 1 to 12
+    int hour, minute, second;
+};
+
+class LocalTime {
+public:
+    void at(std::int64_t t, LocalFields& out);
+
+private:
+    std::int64_t block_ = INT64_MIN;  // t / 3600 of the cached block
+    std::int64_t local0_ = 0;         // local count in seconds at the block start
+    bool linear_ = false;
+    std::int64_t day_ = INT64_MIN;    // last converted local day
+    int year_ = 0, month_ = 0, mday_ = 0;
+};
+
+}  // namespace tabwerk

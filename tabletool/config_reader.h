@@ -1,0 +1,25 @@
+// Reading of the column configuration: definitions name;offset;faktor;ausgabe
+// and the settings Separator=<code> and Minzeit=<seconds>.
+#pragma once
+
+#include <cstdio>
+
+#include "line_reader.h"
+
+namespace tabwerk {
+
+struct ConfigCounts {
+    int counted;  // lines with more than two ';' after the first character, as read
+    int stored;   // definition lines stored into feld
+    bool read_ok;
+};
+
+// Reads the whole configuration, fills feld, werte, leer, spalten and
+// Minzeit and updates separator. Prints nothing.
+ConfigCounts read_config(LineReader& in, int& separator);
+
+// Writes the column listing of slots 1 .. spalten-1, one
+// "%4d %30s %15lf %15lf %3d\n" line each.
+void print_listing(std::FILE* out);
+
+}  // namespace tabwerk

@@ -1,0 +1,74 @@
+#include "line_reader.h"
+
+#include <cstring>
+
+namespace tabwerk {
+
+LineReader::LineReader(std::FILE* file, std::size_t block_size) : file_(file), block_(block_size) {}
+
+bool LineReader::prime() {
+    if (pos_ == end_ && !at_end_) refill();
+    return !failed_;
+}
+
+bool LineReader::refill() {
+    pos_ = 0;
+    end_ = 0;
+    if (at_end_) return false;
+    end_ = std::fread(block_.data(), 1, block_.size(), file_);
+    if (end_ < block_.size()) {
+        at_end_ = true;
+        if (std::ferror(file_)) failed_ = true;
+    }
+    if (const void* z = std::memchr(block_.data(), 26, end_)) {
+        end_ = static_cast<std::size_t>(static_cast<const char*>(z) - block_.data());
+        at_end_ = true;
+    }
+    return end_ > 0;
+}
+
+bool LineReader::next(Line& line) {
+    if (failed_) return false;
+    if (pos_ == end_ && !refill()) return false;
+
+    char* const base = block_.data();
+    const char* lf = static_cast<const char*>(std::memchr(base + pos_, '\n', end_ - pos_));
+    if (lf != nullptr) {
+        // The common case: the whole line lies in the block.
+        line.text = base + pos_;
+        line.len = static_cast<std::size_t>(lf - line.text);
+        pos_ = static_cast<std::size_t>(lf - base) + 1;
+        line.terminated = true;
+        if (line.len > 0 && line.text[line.len - 1] == '\r') --line.len;
+    } else {
+        spill_.clear();
+        bool found = false;
+        do {
+            const char* from = base + pos_;
+            const char* stop = static_cast<const char*>(std::memchr(from, '\n', end_ - pos_));
+            const char* upto = stop != nullptr ? stop : base + end_;
+            spill_.insert(spill_.end(), from, upto);
+            if (stop != nullptr) {
+                pos_ = static_cast<std::size_t>(stop - base) + 1;
+                found = true;
+                break;
+            }
+            pos_ = end_;
+        } while (refill());
+        if (failed_) return false;
+        if (!found && spill_.empty()) return false;
+        if (found && !spill_.empty() && spill_.back() == '\r') spill_.pop_back();
+        line.len = spill_.size();
+        spill_.push_back('\n');  // the writable byte after the text
+        line.text = spill_.data();
+        line.terminated = found;
+    }
+    line.has_line_end = line.terminated;
+    if (const void* nul = std::memchr(line.text, 0, line.len)) {
+        line.len = static_cast<std::size_t>(static_cast<const char*>(nul) - line.text);
+        line.has_line_end = false;
+    }
+    return true;
+}
+
+}  // namespace tabwerk

@@ -1,0 +1,48 @@
+// Reads a file as text, a whole line at a time, in large blocks.
+//
+// Text mode as the tool's files use it: a CR directly before LF is dropped
+// and a byte 26 (Ctrl-Z) ends the file. A NUL byte ends a line's text as it
+// ends a C string; the rest of that line, its line end included, is ignored.
+// Lines of any length are returned whole; memory grows with the longest line,
+// never with the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+namespace tabwerk {
+
+struct Line {
+    char* text;          // not terminated; text[len] may be written to when has_line_end
+    std::size_t len;
+    bool terminated;     // an LF ended the line (false only for a last line without one)
+    bool has_line_end;   // terminated, and no NUL cut the line end away
+};
+
+class LineReader {
+public:
+    explicit LineReader(std::FILE* file, std::size_t block_size = std::size_t{1} << 20);
+
+    // Reads the first block now, so that a file that cannot be read is
+    // noticed before anything else is done. Returns false on a read error.
+    bool prime();
+
+    // The next line; false when no character is left or reading failed.
+    bool next(Line& line);
+
+    bool failed() const { return failed_; }
+
+private:
+    bool refill();
+
+    std::FILE* file_;
+    std::vector<char> block_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool at_end_ = false;  // no further fread: end of file, Ctrl-Z or error
+    bool failed_ = false;
+    std::vector<char> spill_;  // a line that crosses blocks
+};
+
+}  // namespace tabwerk

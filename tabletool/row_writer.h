@@ -1,0 +1,52 @@
+// The output table: header row and data rows, ';' between cells, CR LF line
+// ends, readings with one decimal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "calendar.h"
+
+namespace tabwerk {
+
+// Buffered writer of the table to outfile. Keeps the first write error.
+class TableWriter {
+public:
+    explicit TableWriter(std::FILE* out, std::size_t buffer_size = std::size_t{1} << 18);
+    TableWriter(const TableWriter&) = delete;
+    TableWriter& operator=(const TableWriter&) = delete;
+
+    // Wanted columns are taken from feld once, here.
+    void header();
+    // One data row for calendar time t from werte (and leer).
+    void row(std::int64_t t);
+    // Writes out what is buffered; false if any write failed.
+    bool finish();
+
+private:
+    void reserve(std::size_t n) {
+        if (static_cast<std::size_t>(limit_ - cur_) < n) drain();
+    }
+    void drain();
+    void put(const char* s, std::size_t n);
+
+    std::FILE* out_;
+    std::vector<char> buf_;
+    char* cur_;
+    char* limit_;
+    bool ok_ = true;
+    std::vector<int> wanted_;
+    LocalTime clock_;
+    std::int64_t date_day_ = INT64_MIN;
+    char date_[16];  // "DD.MM.YYYY;" of date_day_
+    std::size_t date_len_ = 0;
+};
+
+// The table that the run has open (bound to outfile), and the row writer the
+// record loop calls for every regular row and gap row. Returns 0.
+extern TableWriter* tabelle;
+int Ausg(int t);
+
+}  // namespace tabwerk

@@ -1,0 +1,13 @@
+#include "tabwerk_state.h"
+
+namespace tabwerk {
+
+int spalten = 0;
+std::vector<Spalte> feld;
+std::vector<double> werte;
+std::vector<unsigned char> leer;
+std::FILE* outfile = nullptr;
+int Minzeit = 0;
+struct stat src_stat {};
+
+}  // namespace tabwerk

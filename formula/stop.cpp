@@ -9,6 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#ifdef FORMULA_STOP_HOOK
+void (*formula_stop_hook)() = nullptr;
+#endif
+
 void wait_for_key()
 {
     // The terminal itself, not standard input: formulas may come from a pipe.
@@ -44,6 +48,11 @@ void formula_stop(const char* pattern, ...)
     va_end(args);
     // Two messages end without a line end; they must be visible during the wait.
     std::fflush(stdout);
+#ifdef FORMULA_STOP_HOOK
+    if (formula_stop_hook != nullptr) {
+        formula_stop_hook();
+    }
+#endif
     wait_for_key();
     std::exit(-1);
 }

@@ -11,3 +11,10 @@
 // terminal's settings. Returns at once when there is no controlling terminal,
 // so piped runs never block and piped input is never consumed.
 void wait_for_key();
+
+#ifdef FORMULA_STOP_HOOK
+// Fuzz builds only: when set, formula_stop calls it after printing the message
+// instead of waiting for a key and ending the process. It must not return
+// (the fuzz target jumps back to where it called parse).
+extern void (*formula_stop_hook)();
+#endif

@@ -1,0 +1,129 @@
+// Fuzz target: the whole conversion, tabwerk's run sequence on real files.
+//
+// The input is split at its first form feed (byte 12) into a configuration
+// and a raw data file (no form feed: all configuration, empty raw data). Both
+// are written to a private temporary folder and converted there with
+// TZ=Europe/Berlin. A run must end with 0 or -1; after 0 the table must be
+// well formed: the header "Datum;Zeit..." and rows "DD.MM.YYYY;hh:mm:ss" with
+// as many cells as the header, each cell empty or a number with one decimal
+// (or inf/nan), and every line ending in CR LF.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fuzz_check.h"
+#include "run.h"
+#include "tabwerk_state.h"
+
+namespace {
+
+struct Workspace {
+    std::string dir, config, raw, output;
+
+    Workspace() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tabwerk-fuzz-XXXXXX";
+        FUZZ_REQUIRE(mkdtemp(pattern.data()) != nullptr);
+        dir = pattern;
+        config = dir + "/config.txt";
+        raw = dir + "/roh.txt";
+        output = dir + "/tabelle.csv";
+        setenv("TZ", "Europe/Berlin", 1);
+        tzset();
+        fuzzutil::silence_stdout();
+    }
+    ~Workspace() {
+        std::remove(config.c_str());
+        std::remove(raw.c_str());
+        std::remove(output.c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+void write_file(const std::string& path, const char* data, std::size_t n) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    FUZZ_REQUIRE(f != nullptr);
+    FUZZ_REQUIRE(std::fwrite(data, 1, n, f) == n);
+    FUZZ_REQUIRE(std::fclose(f) == 0);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    FUZZ_REQUIRE(in.good());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool digits(const std::string& s, std::size_t at, std::size_t n) {
+    for (std::size_t i = at; i < at + n; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// "", "inf", "-inf", "nan", "-nan" or [-]digits.digit
+bool is_cell(const std::string& c) {
+    if (c.empty() || c == "inf" || c == "-inf" || c == "nan" || c == "-nan") return true;
+    const std::size_t from = c[0] == '-' ? 1 : 0;
+    return c.size() >= from + 3 && c[c.size() - 2] == '.' && digits(c, from, c.size() - from - 2) &&
+           digits(c, c.size() - 1, 1);
+}
+
+void check_table(const std::string& table) {
+    FUZZ_REQUIRE(table.compare(0, 10, "Datum;Zeit") == 0);
+    FUZZ_REQUIRE(table.size() >= 12 && table.compare(table.size() - 2, 2, "\r\n") == 0);
+    std::size_t cells = 0;
+    bool header = true;
+    for (std::size_t at = 0; at < table.size();) {
+        const std::size_t lf = table.find('\n', at);
+        FUZZ_REQUIRE(lf != std::string::npos && lf > at && table[lf - 1] == '\r');
+        const std::string line = table.substr(at, lf - 1 - at);
+        at = lf + 1;
+        if (header) {
+            // Names hold neither ';' nor a line end.
+            cells = static_cast<std::size_t>(std::count(line.begin(), line.end(), ';'));
+            header = false;
+            continue;
+        }
+        FUZZ_REQUIRE(line.size() >= 19 && digits(line, 0, 2) && line[2] == '.' && digits(line, 3, 2) &&
+                     line[5] == '.' && digits(line, 6, 4) && line[10] == ';' && digits(line, 11, 2) &&
+                     line[13] == ':' && digits(line, 14, 2) && line[16] == ':' && digits(line, 17, 2));
+        FUZZ_REQUIRE(static_cast<std::size_t>(std::count(line.begin(), line.end(), ';')) == cells);
+        for (std::size_t c = 19; c < line.size();) {
+            FUZZ_REQUIRE(line[c] == ';');
+            const std::size_t next = std::min(line.find(';', c + 1), line.size());
+            FUZZ_REQUIRE(is_cell(line.substr(c + 1, next - c - 1)));
+            c = next;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Workspace ws;
+    const char* const bytes = reinterpret_cast<const char*>(data);
+    const char* const mark = static_cast<const char*>(std::memchr(bytes, '\f', size));
+    const std::size_t config_size = mark != nullptr ? static_cast<std::size_t>(mark - bytes) : size;
+    write_file(ws.config, bytes, config_size);
+    const std::size_t raw_from = mark != nullptr ? config_size + 1 : size;
+    write_file(ws.raw, bytes + raw_from, size - raw_from);
+    std::remove(ws.output.c_str());
+
+    // One run per process in the real program: start from the same state.
+    tabwerk::Minzeit = 0;
+    tabwerk::spalten = 0;
+    std::string a0 = "tabwerk", a1 = ws.raw, a2 = ws.config, a3 = ws.output;
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+    const int status = tabwerk::run(4, argv);
+    FUZZ_REQUIRE(status == 0 || status == -1);
+    if (status == 0) check_table(read_file(ws.output));
+    return 0;
+}

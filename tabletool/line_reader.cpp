@@ -4,7 +4,7 @@
 
 namespace tabwerk {
 
-LineReader::LineReader(std::FILE* file, std::size_t block_size) : file_(file), block_(block_size) {}
+LineReader::LineReader(std::FILE* file, std::size_t block_size) : file_(file), block_(std::make_unique_for_overwrite<char[]>(block_size)), block_size_(block_size) {}
 
 bool LineReader::prime() {
     if (pos_ == end_ && !at_end_) refill();
@@ -15,13 +15,13 @@ bool LineReader::refill() {
     pos_ = 0;
     end_ = 0;
     if (at_end_) return false;
-    end_ = std::fread(block_.data(), 1, block_.size(), file_);
-    if (end_ < block_.size()) {
+    end_ = std::fread(block_.get(), 1, block_size_, file_);
+    if (end_ < block_size_) {
         at_end_ = true;
         if (std::ferror(file_)) failed_ = true;
     }
-    if (const void* z = std::memchr(block_.data(), 26, end_)) {
-        end_ = static_cast<std::size_t>(static_cast<const char*>(z) - block_.data());
+    if (const void* z = std::memchr(block_.get(), 26, end_)) {
+        end_ = static_cast<std::size_t>(static_cast<const char*>(z) - block_.get());
         at_end_ = true;
     }
     return end_ > 0;
@@ -31,7 +31,7 @@ bool LineReader::next(Line& line) {
     if (failed_) return false;
     if (pos_ == end_ && !refill()) return false;
 
-    char* const base = block_.data();
+    char* const base = block_.get();
     const char* lf = static_cast<const char*>(std::memchr(base + pos_, '\n', end_ - pos_));
     if (lf != nullptr) {
         // The common case: the whole line lies in the block.

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace tabwerk {
@@ -37,7 +38,9 @@ private:
     bool refill();
 
     std::FILE* file_;
-    std::vector<char> block_;
+    // Not zero-filled: a small file touches only the bytes it fills.
+    std::unique_ptr<char[]> block_;
+    std::size_t block_size_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool at_end_ = false;  // no further fread: end of file, Ctrl-Z or error

@@ -17,12 +17,15 @@ inline char* put2(char* p, int v) {
 }  // namespace
 
 TableWriter::TableWriter(std::FILE* out, std::size_t buffer_size)
-    : out_(out), buf_(buffer_size < 4096 ? 4096 : buffer_size), cur_(buf_.data()), limit_(buf_.data() + buf_.size()) {}
+    : out_(out),
+      buf_(std::make_unique_for_overwrite<char[]>(buffer_size < 4096 ? 4096 : buffer_size)),
+      cur_(buf_.get()),
+      limit_(buf_.get() + (buffer_size < 4096 ? 4096 : buffer_size)) {}
 
 void TableWriter::drain() {
-    const std::size_t n = static_cast<std::size_t>(cur_ - buf_.data());
-    if (n > 0 && ok_ && std::fwrite(buf_.data(), 1, n, out_) != n) ok_ = false;
-    cur_ = buf_.data();
+    const std::size_t n = static_cast<std::size_t>(cur_ - buf_.get());
+    if (n > 0 && ok_ && std::fwrite(buf_.get(), 1, n, out_) != n) ok_ = false;
+    cur_ = buf_.get();
 }
 
 void TableWriter::put(const char* s, std::size_t n) {

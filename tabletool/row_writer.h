@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "calendar.h"
@@ -33,7 +34,7 @@ private:
     void put(const char* s, std::size_t n);
 
     std::FILE* out_;
-    std::vector<char> buf_;
+    std::unique_ptr<char[]> buf_;  // not zero-filled: only what is written is touched
     char* cur_;
     char* limit_;
     bool ok_ = true;

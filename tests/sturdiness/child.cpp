@@ -1,0 +1,127 @@
+#include "child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace sturdy {
+
+ChildResult run_child(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    std::vector<std::string> argv_text{program};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (options.new_session) setsid();
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+        for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+
+    ChildResult r;
+    std::size_t fed = 0;
+    int to_child = in[1];
+    if (options.input.empty()) {
+        close(to_child);
+        to_child = -1;
+    }
+    int from_out = out[0], from_err = err[0];
+    char buffer[65536];
+    while (from_out >= 0 || from_err >= 0) {
+        pollfd fds[3];
+        nfds_t n = 0;
+        if (from_out >= 0) fds[n++] = {from_out, POLLIN, 0};
+        if (from_err >= 0) fds[n++] = {from_err, POLLIN, 0};
+        if (to_child >= 0) fds[n++] = {to_child, POLLOUT, 0};
+        if (poll(fds, n, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (nfds_t i = 0; i < n; ++i) {
+            if (fds[i].revents == 0) continue;
+            if (fds[i].fd == to_child) {
+                const ssize_t w = write(to_child, options.input.data() + fed, options.input.size() - fed);
+                if (w > 0) fed += static_cast<std::size_t>(w);
+                if ((w < 0 && errno != EAGAIN) || fed == options.input.size()) {
+                    close(to_child);  // done, or the child stopped reading
+                    to_child = -1;
+                }
+                continue;
+            }
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                (fds[i].fd == from_out ? r.out : r.err).append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                (fds[i].fd == from_out ? from_out : from_err) = -1;
+            }
+        }
+    }
+    if (to_child >= 0) close(to_child);
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.max_rss_kb = usage.ru_maxrss;
+    return r;
+}
+
+TempDir::TempDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/sturdy-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        std::abort();
+    }
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream f(file(name), std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f) ADD_FAILURE() << "cannot write " << file(name);
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream f(file(name), std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+}  // namespace sturdy

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -87,7 +89,11 @@ int run(int argc, char** argv) {
     }
     if (!have_status) fstat(fileno(raw), &src_stat);
     const FileId raw_id = id_of(raw);
-    LineReader in(raw);
+    // A file smaller than the usual block is read in one block of its size.
+    std::size_t block = std::size_t{1} << 20;
+    if (S_ISREG(src_stat.st_mode) && src_stat.st_size >= 0 && static_cast<std::uintmax_t>(src_stat.st_size) < block)
+        block = std::max<std::size_t>(4096, static_cast<std::size_t>(src_stat.st_size) + 1);
+    LineReader in(raw, block);
     if (!in.prime()) {
         std::fclose(raw);
         say("Lesefehler in %s!\n", raw_path);

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"TrailingSeparatorRequired", "", "15.01.2010,12:00:00,1.5,2.5\n", ""},
         RawCase{"TrailingSeparator", "", "15.01.2010,12:00:00,1.5,2.5,\n", kRowA},
         RawCase{"FieldsAfterLastReadingIgnored", "", "15.01.2010,12:00:00,1.5,2.5,7.1,x,y\n", kRowA},
-        RawCase{"LastLineWithoutLineEndNotUsed", "", "15.01.2010,12:00:00,1.5,2.5,\n15.01.2010,13:00:00,3,4,", kRowA},
+        RawCase{"LastLineWithoutLineEndNotUsed", "", "15.01.2010,12:00:00,1.5,2.5,\n15.01.2010,13:00:00,3,4,5,", kRowA},
         RawCase{"HeadingBlankAndNoteLinesSkipped", "",
                 "Datum,Zeit,T1,T2\n\nNotiz: Sensor getauscht\n15.01.2010,12:00:00,1.5,2.5,\n", kRowA},
         RawCase{"HeadingWithEnoughSeparatorsHasNoDate", "", "Datum,Zeit,T1,T2,\n15.01.2010,12:00:00,1.5,2.5,\n",
@@ -161,6 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"NegativeMinzeitCountsAsZero", "Minzeit=-5\n",
                 "15.01.2010,12:00:00,1.5,2.5,\n15.01.2010,12:00:01,3,4,\n15.01.2010,12:00:01,5,6,\n",
                 kRowA + "15.01.2010;12:00:01;3.0;4.0\r\n15.01.2010;12:00:01;5.0;6.0\r\n"},
+        RawCase{"NegativeMinzeitReplacesEarlier", "Minzeit=600\nMinzeit=-5\n",
+                "15.01.2010,12:00:00,1.5,2.5,\n15.01.2010,12:30:00,3,4,\n", kRowA + "15.01.2010;12:30:00;3.0;4.0\r\n"},
+        // previous_time + Minzeit would overflow a 32-bit int here.
+        RawCase{"HugeMinzeitWithoutOverflow", "Minzeit=2147483642\n",
+                "01.01.1970,00:00:10,1.5,2.5,\n19.01.2038,03:14:07,3,4,\n",
+                "01.01.1970;00:00:10;1.5;2.5\r\n19.01.2038;03:14:07;3.0;4.0\r\n"},
+        RawCase{"HugeMinzeitGapRow", "Minzeit=2147483600\n", "01.01.1970,00:00:00,1.5,2.5,\n19.01.2038,03:14:07,3,4,\n",
+                "01.01.1970;00:00:00;1.5;2.5\r\n01.01.1970;00:00:47;1.5;2.5\r\n19.01.2038;03:14:07;3.0;4.0\r\n"},
         RawCase{"NoneWhenTimeGoesBack", "Minzeit=600\n", "15.01.2010,12:30:00,1.5,2.5,\n15.01.2010,12:00:00,3,4,\n",
                 "15.01.2010;12:30:00;1.5;2.5\r\n15.01.2010;12:00:00;3.0;4.0\r\n"},
         RawCase{"MinzeitThatDoesNotFitKeepsPrevious", "Minzeit=600\nMinzeit=99999999999\nMinzeit=x\n",
@@ -185,18 +193,21 @@ namespace {
 
 TEST(Raw, ManyRecordsOfVaryingLength) {
     // Some MiB of CR LF lines of varying length, one of them longer than a
-    // MiB, so that line ends fall at every position of any read buffer.
+    // MiB, so that line ends fall at every position of any read buffer. With
+    // CR as the separator every dropped CR can be seen: each record is
+    // followed by a line that has one separator too few once its CR is gone.
     std::string raw;
     std::string rows = kHeader;
-    for (int k = 0; k < 60000; ++k) {
+    for (int k = 0; k < 40000; ++k) {
         char clock[16];
         std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", k / 3600, k / 60 % 60, k % 60);
-        const std::string pad(k == 30000 ? (1 << 20) + 7 : static_cast<std::size_t>(k % 61), ' ');
-        raw += "15.01.2010," + std::string(clock) + "," + std::to_string(k) + "," + std::to_string(k % 7) + "," + pad +
-               "x\r\n";
+        const std::string pad(k == 20000 ? (1 << 20) + 7 : static_cast<std::size_t>(k % 61), ' ');
+        const std::string date = "15.01.2010\r" + std::string(clock) + "\r";
+        raw += date + std::to_string(k) + "\r" + std::to_string(k % 7) + "\r" + pad + "x\r\n";
+        raw += date + "9\r9" + pad + "\r\n";
         rows += "15.01.2010;" + std::string(clock) + ";" + std::to_string(k) + ".0;" + std::to_string(k % 7) + ".0\r\n";
     }
-    const Conversion r = convert(kTwo, raw);
+    const Conversion r = convert(kTitle + "Separator=13\n" + "T1;0;1;1\nT2;0;1;1\n", raw);
     EXPECT_EQ(r.status, 0);
     ASSERT_TRUE(r.table.has_value());
     EXPECT_EQ(r.table->size(), rows.size());

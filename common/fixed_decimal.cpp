@@ -236,7 +236,7 @@ char* put_fast(char* out, u64 bits, int decimals) {
 
 }  // namespace
 
-std::size_t write_fixed(char* out, double v, int decimals) {
+std::size_t detail::write_exact(char* out, double v, int decimals) {
     const u64 bits = std::bit_cast<u64>(v);
     char* o = out;
     if (bits >> 63) *o++ = '-';

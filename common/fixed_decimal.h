@@ -8,7 +8,10 @@
 // values are written "inf", "-inf", "nan" and "-nan".
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace fixdec {
 
@@ -17,10 +20,67 @@ namespace fixdec {
 inline constexpr int kMaxDecimals = 9;
 inline constexpr std::size_t kMaxFixedLen = 1 + 309 + 1 + kMaxDecimals;
 
+namespace detail {
+
+inline constexpr double kPow10[kMaxDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// Every value, exactly; write_fixed's path for what the short path leaves.
+std::size_t write_exact(char* out, double v, int decimals);
+
+inline constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes q * 10^-decimals, q < 10^19. The text is built in a scratch buffer
+// and copied with a fixed length, which out's kMaxFixedLen bytes always hold.
+inline char* put_point(char* out, std::uint64_t q, int decimals) {
+    char tmp[48] = {};
+    char* const end = tmp + 24;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + q % 10);
+        q /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    while (q >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (q % 100), 2);
+        q /= 100;
+    }
+    if (q >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * q, 2);
+    } else {
+        *--p = static_cast<char>('0' + q);
+    }
+    std::memcpy(out, p, 24);
+    return out + (end - p);
+}
+
+}  // namespace detail
+
 // Writes v with `decimals` (0..kMaxDecimals) digits after the point into out,
 // which must hold kMaxFixedLen bytes. Returns the number of bytes written; no
 // terminator is written.
-std::size_t write_fixed(char* out, double v, int decimals);
+//
+// The common case is done here, in double arithmetic: let r be |v| * 10^decimals
+// as a double. Below 1e10, r is off the exact product by at most 1e-6 and the
+// rounding to 17 digits moves it by at most 5e-8, so unless r lies within 1e-5
+// of a tie, both roundings together give r rounded to the nearest integer.
+inline std::size_t write_fixed(char* out, double v, int decimals) {
+    const double r = std::fabs(v) * detail::kPow10[decimals];
+    if (r < 1e10) {
+        const auto whole = static_cast<std::uint64_t>(r);
+        const double frac = r - static_cast<double>(whole);  // exact
+        if (frac < 0.5 - 1e-5 || frac > 0.5 + 1e-5) {
+            char* o = out;
+            if (std::signbit(v)) *o++ = '-';
+            return static_cast<std::size_t>(detail::put_point(o, whole + (frac > 0.5 ? 1 : 0), decimals) - out);
+        }
+    }
+    return detail::write_exact(out, v, decimals);
+}
 
 // As write_fixed, right-aligned with blanks in a field of at least `width`
 // bytes (the effect of "%<width>.<decimals>f"); out must hold

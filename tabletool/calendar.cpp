@@ -63,8 +63,13 @@ bool StandardTime::to_time(int year, int month, int day, int hour, int minute, i
                        minute >= 0 && minute <= 59 && second >= 0 && second <= 59 && year >= 1800 && year <= 2200;
     if (!usual) return from_library(year, month, day, hour, minute, second, t);
 
-    const std::int64_t local = days_from_civil(year, month, 1) * 86400 + std::int64_t{day - 1} * 86400 +
-                               hour * 3600 + minute * 60 + second;
+    if (day != day_ || month != month_ || year != year_) {
+        year_ = year;
+        month_ = month;
+        day_ = day;
+        days_ = days_from_civil(year, month, 1) + (day - 1);
+    }
+    const std::int64_t local = days_ * 86400 + hour * 3600 + minute * 60 + second;
     const std::int64_t block = floor_div(local, 3600);
     if (block != block_) {
         block_ = block;

@@ -33,6 +33,8 @@ private:
     std::int64_t block_ = INT64_MIN;  // local count / 3600 of the cached block
     std::int64_t shift_ = 0;          // t - local count within the block
     bool linear_ = false;
+    int year_ = 0, month_ = 0, day_ = 0;  // the last date, and its day count
+    std::int64_t days_ = 0;
 };
 
 // Local broken-down time of t, as localtime_r gives it.

@@ -14,6 +14,7 @@ namespace tabwerk {
 namespace {
 
 inline char* find(char* p, char* end, char c) {
+    if (p >= end) return nullptr;
     return static_cast<char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
 }
 
@@ -33,18 +34,55 @@ int scan_triple(const char* p, const char* end, char lit, int v[3]) {
     return 3;
 }
 
+// A number scan cannot run over such a separator, so a field's end is where
+// the scan of its number stopped when a separator stands there.
+bool stops_numbers(char sep) {
+    return !(is_space(sep) || (sep >= '0' && sep <= '9') || sep == '.' || sep == '+' || sep == '-' || sep == 'e' ||
+             sep == 'E');
+}
+
+// (reading - offset) * faktor with a 64-bit significand, rounded to double once.
+inline double scaled(double reading, const Spalte& s) {
+    return static_cast<double>((static_cast<long double>(reading) - s.offset) * static_cast<long double>(s.faktor));
+}
+
+inline bool digits2(const char* p, int& v) {
+    const unsigned a = static_cast<unsigned char>(p[0]) - '0';
+    const unsigned b = static_cast<unsigned char>(p[1]) - '0';
+    v = static_cast<int>(a * 10 + b);
+    return a < 10 && b < 10;
+}
+
+// "DD.MM.YYYY<sep>hh:mm:ss<sep>", the form loggers write; anything else goes
+// the general way.
+inline bool fixed_date_time(const char* text, std::size_t len, char sep, int date[3], int clock[3]) {
+    if (len < 20 || text[2] != '.' || text[5] != '.' || text[10] != sep || text[13] != ':' || text[16] != ':' ||
+        text[19] != sep)
+        return false;
+    int y1, y2;
+    return digits2(text, date[0]) && digits2(text + 3, date[1]) && digits2(text + 6, y1) && digits2(text + 8, y2) &&
+           digits2(text + 11, clock[0]) && digits2(text + 14, clock[1]) && digits2(text + 17, clock[2]) &&
+           ((date[2] = y1 * 100 + y2), true);
+}
+
 }  // namespace
 
 bool record_loop(LineReader& in, int separator) {
     const char sep = static_cast<char>(separator);
+    const bool fused = stops_numbers(sep);
+    // The fixed form holds digits, '.' and ':' between its separators.
+    const bool fixed_form = fused && sep != ':';
     const int columns = spalten;
-    // Readings needed per line: slots 1 .. spalten-1; whether each is written.
     std::vector<unsigned char> wanted(static_cast<std::size_t>(std::max(columns, 1)), 0);
     for (int i = 1; i < columns; ++i) wanted[static_cast<std::size_t>(i)] = feld[static_cast<std::size_t>(i)].ausgabe != 0;
-    // Separators after the first character a data line must hold: the line
-    // end counts as one, and one more than the fields use is asked for.
-    const std::size_t needed = static_cast<std::size_t>(columns) + 2;
-    std::vector<char*> field_end(needed);
+    // A data line holds spalten + 2 separators after its first character, the
+    // line end counted as one: date and time end at the first two, reading i
+    // at separator i + 2, and one more is asked for after the last reading.
+    const bool needs_extra = columns >= 1;
+    // Readings are scanned into the spare tables and swapped in once the line
+    // proves to be a data line: a gap row still repeats the previous record.
+    std::vector<double> spare(werte.size());
+    std::vector<unsigned char> spare_empty(leer.size());
 
     StandardTime clock;
     bool have_previous = false;
@@ -61,41 +99,54 @@ bool record_loop(LineReader& in, int separator) {
         char* const end = text + len;
         if (len == 0 || text[0] == sep) continue;  // no date field
 
-        // Locate the separators; a line with too few is no data line.
-        char* p = text;
-        std::size_t found = 0;
-        for (; found < needed; ++found) {
-            char* s = find(p, end, sep);
-            if (s == nullptr) break;
-            field_end[found] = s;
-            p = s + 1;
-        }
-        if (found < needed) continue;
-
         int date[3];
-        if (scan_triple(text, field_end[0], '.', date) != 3) continue;
         int clock_fields[3] = {0, 0, 0};
-        scan_triple(field_end[0] + 1, field_end[1], ':', clock_fields);
+        char* p;
+        if (fixed_form && fixed_date_time(text, len, sep, date, clock_fields)) {
+            p = text + 20;
+        } else {
+            char* s1 = find(text, end, sep);
+            char* s2 = s1 != nullptr ? find(s1 + 1, end, sep) : nullptr;
+            if (s2 == nullptr) continue;
+            if (scan_triple(text, s1, '.', date) != 3) continue;
+            scan_triple(s1 + 1, s2, ':', clock_fields);
+            p = s2 + 1;
+        }
+
+        double* const w = spare.data();
+        unsigned char* const empty = spare_empty.data();
+        bool complete = true;
+        for (int i = 1; i < columns; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            DecimalScan v{};
+            char* field_end;
+            if (wanted[k] && fused) {
+                v = scan_decimal(p, end);
+                char* const stop = const_cast<char*>(v.stop);
+                field_end = stop < end && *stop == sep ? stop : find(stop, end, sep);
+            } else {
+                field_end = find(p, end, sep);
+                if (wanted[k] && field_end != nullptr) v = scan_decimal(p, field_end);
+            }
+            if (field_end == nullptr) {
+                complete = false;
+                break;
+            }
+            if (wanted[k]) {
+                if (v.ok) w[k] = scaled(v.value, feld[k]);
+                empty[k] = !v.ok;
+            }
+            p = field_end + 1;
+        }
+        if (!complete || (needs_extra && find(p, end, sep) == nullptr)) continue;
+
         std::int64_t t;
         if (!clock.to_time(date[2], date[1], date[0], clock_fields[0], clock_fields[1], clock_fields[2], t)) continue;
         if (t < 0 || t > 2147483647) continue;
 
         if (gap > 0 && have_previous && t - previous_time > gap) Ausg(static_cast<int>(t - gap));
-
-        double* const w = werte.data();
-        unsigned char* const empty = leer.data();
-        for (int i = 1; i < columns; ++i) {
-            const std::size_t k = static_cast<std::size_t>(i);
-            if (!wanted[k]) continue;
-            const DecimalScan v = scan_decimal(field_end[k] + 1, field_end[k + 1]);
-            if (v.ok) {
-                const Spalte& s = feld[k];
-                w[k] = static_cast<double>((static_cast<long double>(v.value) - s.offset) * static_cast<long double>(s.faktor));
-                empty[k] = 0;
-            } else {
-                empty[k] = 1;
-            }
-        }
+        werte.swap(spare);
+        leer.swap(spare_empty);
         Ausg(static_cast<int>(t));
         previous_time = t;
         have_previous = true;

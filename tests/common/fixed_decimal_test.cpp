@@ -79,14 +79,20 @@ TEST(FixedRandom, AgreesWithExactReference) {
     std::mt19937_64 rng(20261216);
     for (int i = 0; i < 40000; ++i) {
         double v;
-        switch (i % 4) {
+        switch (i % 5) {
             case 0: v = std::bit_cast<double>(rng()); break;                       // any bit pattern
             case 1: v = std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 80)); break;
             case 2: v = static_cast<double>(static_cast<std::int64_t>(rng() % 2000001) - 1000000) / 100.0 + 0.05; break;
+            case 3: v = static_cast<double>(rng() % 100000000) / 1000.0; break;  // near ties at one decimal
             default: v = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 120)); break;
         }
         if (rng() & 1) v = -v;
-        for (int d : {1, 6}) ASSERT_EQ(fixed(v, d), fixdec_ref::write_fixed(v, d)) << std::hexfloat << v << " decimals " << d;
+        for (int d : {1, 6}) {
+            const std::string want = fixdec_ref::write_fixed(v, d);
+            ASSERT_EQ(fixed(v, d), want) << std::hexfloat << v << " decimals " << d;
+            char buf[fixdec::kMaxFixedLen];  // the exact path alone, also where the short path would answer
+            ASSERT_EQ(std::string(buf, fixdec::detail::write_exact(buf, v, d)), want) << std::hexfloat << v << " decimals " << d;
+        }
     }
 }
 

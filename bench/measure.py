@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Times tabwerk (and the awk script, where mawk is installed) with /usr/bin/time.
+
+    measure.py TABWERK WORKDIR SIZE_MB [SIZE_MB ...]
+
+Each figure is the median of three runs. Against awk the two run in turn,
+tabwerk then awk, and the ratio is taken pair by pair.
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PEER = os.path.normpath(os.path.join(HERE, "..", "..", "shared", "peers", "tabelle.awk"))
+RUNS = 3
+
+
+def timed(cmd, env):
+    """Runs cmd under /usr/bin/time; returns (wall seconds, peak KiB)."""
+    r = subprocess.run(["/usr/bin/time", "-f", "%e %M", *cmd], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, text=True, check=False)
+    wall, peak = r.stderr.strip().splitlines()[-1].split()
+    if r.returncode != 0:
+        sys.exit("failed: %s" % " ".join(cmd))
+    return float(wall), int(peak)
+
+
+def zone_env(tz):
+    env = dict(os.environ)
+    env.pop("TZ", None)
+    if tz:
+        env["TZ"] = tz
+    return env
+
+
+def main():
+    tabwerk, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    sizes = [s for arg in sys.argv[3:] for s in arg.split()]
+    os.makedirs(work, exist_ok=True)
+    config = os.path.join(work, "config.txt")
+    out = os.path.join(work, "tabelle.csv")
+    mawk = shutil.which("mawk")
+    print("%-8s %-16s %10s %10s %12s" % ("size", "TZ", "seconds", "MB/s", "peak MiB"))
+    for size in sizes:
+        raw = os.path.join(work, "raw_%sMB.txt" % size)
+        if not os.path.exists(raw) or not os.path.exists(config):
+            subprocess.run([sys.executable, os.path.join(HERE, "gen_raw.py"), size, raw, config], check=True)
+        mb = os.path.getsize(raw) / 1e6
+        for tz in ("Europe/Berlin", None):
+            env = zone_env(tz)
+            runs = [timed([tabwerk, raw, config, out], env) for _ in range(RUNS)]
+            wall = statistics.median(r[0] for r in runs)
+            peak = max(r[1] for r in runs) / 1024
+            print("%-8s %-16s %10.2f %10.0f %12.1f" % (size + " MB", tz or "(unset)", wall, mb / max(wall, 1e-3), peak))
+    if mawk and sizes:
+        size = "100" if "100" in sizes else sizes[0]
+        raw = os.path.join(work, "raw_%sMB.txt" % size)
+        awk_out = os.path.join(work, "tabelle_awk.csv")
+        print("\nagainst mawk -f tabelle.awk on %s MB, pair by pair:" % size)
+        for tz in ("Europe/Berlin", None):
+            env = zone_env(tz)
+            ratios = []
+            for _ in range(RUNS):
+                a = timed([tabwerk, raw, config, out], env)[0]
+                b = timed([mawk, "-f", PEER, raw, config, awk_out], env)[0]
+                ratios.append(b / max(a, 1e-3))
+            print("  TZ %-14s ratios %s, median %.1f" % (tz or "(unset)", ", ".join("%.1f" % r for r in ratios),
+                                                        statistics.median(ratios)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Speed of tabwerk on generated logger files: builds in release mode,
+# generates the files once (build/bench/), prints MB/s and peak memory, and
+# the ratio against the awk script where mawk is installed.
+#
+#   bench/run.sh                 10 MB, 100 MB and 1 GB
+#   bench/run.sh 10 100          the sizes given, in MB
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset release >/dev/null
+cmake --build --preset release --target tabwerk >/dev/null
+exec python3 bench/measure.py build/release/tabletool/tabwerk build/bench "${@:-10 100 1000}"

@@ -1,0 +1,44 @@
+#include "stack.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+StackEntry Stack[kStackLevels];
+int sp;
+double X[kVariables];
+double Y[kVariables];
+
+int assign(double x)
+{
+    StackEntry& level = Stack[sp];
+    // The four operations run with a 64-bit significand and are rounded to
+    // double only when stored, so a result may differ by one step from plain
+    // double arithmetic.
+    const long double old = level.value;
+    switch (level.op[0]) {
+    case '\0': level.value = x; return 0;
+    case '+': level.value = static_cast<double>(old + x); return 0;
+    case '-': level.value = static_cast<double>(old - x); return 0;
+    case '*': level.value = static_cast<double>(old * x); return 0;
+    case '/': level.value = static_cast<double>(old / x); return 0;
+    default: break;
+    }
+    // Anything else must be a whole function name.
+    if (std::strcmp(level.op, "sin") == 0) {
+        level.value = std::sin(x);
+    } else if (std::strcmp(level.op, "cos") == 0) {
+        level.value = std::cos(x);
+    } else if (std::strcmp(level.op, "sqrt") == 0) {
+        level.value = std::sqrt(x);
+    } else if (std::strcmp(level.op, "log") == 0) {
+        level.value = std::log(x);
+    } else if (std::strcmp(level.op, "log10") == 0) {
+        level.value = std::log10(x);
+    } else if (std::strcmp(level.op, "exp") == 0) {
+        level.value = std::exp(x);
+    } else {
+        std::printf("unbekannte Operation %s !", level.op);
+    }
+    return 0;
+}

@@ -1,0 +1,147 @@
+// The calendar caches must give exactly what mktime and localtime_r give,
+// in zones with daylight saving time, half-hour shifts, changes of the
+// standard offset and leap seconds.
+#include "calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+
+namespace {
+
+class Zone : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        const std::string file = std::string("/usr/share/zoneinfo/") + GetParam();
+        if (std::FILE* f = std::fopen(file.c_str(), "r")) {
+            std::fclose(f);
+        } else {
+            GTEST_SKIP() << "zone not installed: " << GetParam();
+        }
+        const char* tz = std::getenv("TZ");
+        had_ = tz != nullptr;
+        saved_ = had_ ? tz : "";
+        setenv("TZ", GetParam(), 1);
+        tzset();
+    }
+    void TearDown() override {
+        if (had_) setenv("TZ", saved_.c_str(), 1); else unsetenv("TZ");
+        tzset();
+    }
+    bool had_ = false;
+    std::string saved_;
+};
+
+bool library_time(int y, int mo, int d, int h, int mi, int s, std::int64_t& t) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = 0;
+    const std::time_t r = std::mktime(&tm);
+    t = r;
+    return r != static_cast<std::time_t>(-1);
+}
+
+void expect_standard_time(tabwerk::StandardTime& st, int y, int mo, int d, int h, int mi, int s) {
+    std::int64_t want = 0, got = 0;
+    const bool ok_want = library_time(y, mo, d, h, mi, s, want);
+    const bool ok_got = st.to_time(y, mo, d, h, mi, s, got);
+    ASSERT_EQ(ok_got, ok_want) << y << '-' << mo << '-' << d << ' ' << h << ':' << mi << ':' << s;
+    if (ok_want) {
+        ASSERT_EQ(got, want) << y << '-' << mo << '-' << d << ' ' << h << ':' << mi << ':' << s;
+    }
+}
+
+void expect_local_time(tabwerk::LocalTime& lt, std::int64_t t) {
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    ASSERT_NE(localtime_r(&tt, &tm), nullptr);
+    tabwerk::LocalFields f{};
+    lt.at(t, f);
+    ASSERT_EQ(f.year, tm.tm_year + 1900) << t;
+    ASSERT_EQ(f.month, tm.tm_mon + 1) << t;
+    ASSERT_EQ(f.day, tm.tm_mday) << t;
+    ASSERT_EQ(f.hour, tm.tm_hour) << t;
+    ASSERT_EQ(f.minute, tm.tm_min) << t;
+    ASSERT_EQ(f.second, tm.tm_sec) << t;
+}
+
+// Consecutive records, as a logger writes them, through two years with their
+// changes of daylight saving time.
+TEST_P(Zone, StandardTimeMatchesMktimeAlongARecording) {
+    tabwerk::StandardTime st;
+    for (int y : {1996, 2010, 2011, 2037}) {
+        for (std::int64_t k = 0; k < 366 * 24 * 4; ++k) {
+            const std::int64_t local = tabwerk::days_from_civil(y, 1, 1) * 86400 + k * 900 + (k % 7) * 61;
+            std::int64_t yy;
+            int mo, d;
+            tabwerk::civil_from_days(local / 86400, yy, mo, d);
+            const int sod = static_cast<int>(local % 86400);
+            expect_standard_time(st, static_cast<int>(yy), mo, d, sod / 3600, sod / 60 % 60, sod % 60);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST_P(Zone, StandardTimeMatchesMktimeAnywhere) {
+    tabwerk::StandardTime st;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 30000; ++i) {
+        const int y = 1969 + static_cast<int>(rng() % 71);
+        const bool odd = i % 5 == 0;  // fields outside their usual range too
+        const int mo = odd ? static_cast<int>(rng() % 30) - 8 : 1 + static_cast<int>(rng() % 12);
+        const int d = odd ? static_cast<int>(rng() % 80) - 20 : 1 + static_cast<int>(rng() % 31);
+        const int h = odd ? static_cast<int>(rng() % 50) - 10 : static_cast<int>(rng() % 24);
+        const int mi = static_cast<int>(rng() % 60);
+        const int s = odd ? static_cast<int>(rng() % 200) - 50 : static_cast<int>(rng() % 60);
+        expect_standard_time(st, y, mo, d, h, mi, s);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_P(Zone, LocalTimeMatchesLocaltime) {
+    tabwerk::LocalTime lt;
+    for (std::int64_t t = 820454400; t < 820454400 + 2 * 366 * 86400; t += 599) {  // 1996 and 1997
+        expect_local_time(lt, t);
+        if (HasFatalFailure()) return;
+    }
+    std::mt19937 rng(11);
+    for (int i = 0; i < 30000; ++i) {
+        expect_local_time(lt, static_cast<std::int64_t>(rng() % 2147483648u));
+        if (HasFatalFailure()) return;
+    }
+    expect_local_time(lt, 0);
+    expect_local_time(lt, 2147483647);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, Zone,
+                         testing::Values("UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe",
+                                         "Asia/Kolkata", "Pacific/Apia", "Europe/Dublin", "America/Sao_Paulo",
+                                         "right/Europe/Berlin", "Antarctica/Troll"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string n = info.param;
+                             for (char& c : n)
+                                 if (c == '/') c = '_';
+                             return n;
+                         });
+
+TEST(CivilDays, RoundTrips) {
+    for (std::int64_t days = -800000; days < 800000; days += 13) {
+        std::int64_t y;
+        int m, d;
+        tabwerk::civil_from_days(days, y, m, d);
+        ASSERT_EQ(tabwerk::days_from_civil(y, m, d), days);
+    }
+    EXPECT_EQ(tabwerk::days_from_civil(1970, 1, 1), 0);
+    EXPECT_EQ(tabwerk::days_from_civil(2000, 3, 1), 11017);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mem_file.h"
+
+namespace {
+
+// Each line as text plus a mark: '|' line end kept, '!' terminated but the
+// line end cut away by a NUL, '$' no line end at all.
+std::vector<std::string> lines_of(const std::string& bytes, std::size_t block) {
+    testutil::MemFile f(bytes);
+    tabwerk::LineReader in(f.get(), block);
+    std::vector<std::string> out;
+    tabwerk::Line line{};
+    while (in.next(line)) {
+        const char mark = line.has_line_end ? '|' : line.terminated ? '!' : '$';
+        out.push_back(std::string(line.text, line.len) + mark);
+    }
+    EXPECT_FALSE(in.failed());
+    return out;
+}
+
+struct ReaderCase {
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+class LineReaderCases : public testing::TestWithParam<ReaderCase> {};
+
+// Every case is read with blocks of 1 to 7 bytes and a large block: lines that
+// cross block ends must come out the same.
+TEST_P(LineReaderCases, SameLinesForEveryBlockSize) {
+    const ReaderCase& c = GetParam();
+    for (std::size_t block : {1, 2, 3, 5, 7, 1 << 16}) EXPECT_EQ(lines_of(c.bytes, block), c.lines) << "block " << block;
+}
+
+using S = std::string;
+INSTANTIATE_TEST_SUITE_P(TextMode, LineReaderCases, testing::Values(
+    ReaderCase{"", {}},
+    ReaderCase{"a\nbc\n", {"a|", "bc|"}},
+    ReaderCase{"a\r\nb\r\n", {"a|", "b|"}},
+    ReaderCase{"a\rb\n\r", {"a\rb|", "\r$"}},
+    ReaderCase{"a\r\r\n", {"a\r|"}},
+    ReaderCase{"\n\r\n", {"|", "|"}},
+    ReaderCase{"last", {"last$"}},
+    ReaderCase{"x\nlast\r", {"x|", "last\r$"}},
+    ReaderCase{"a\n\x1a" "b\n", {"a|"}},
+    ReaderCase{"ab\x1a\n", {"ab$"}},
+    ReaderCase{S("a\0b;;;\nc\n", 9), {"a!", "c|"}},
+    ReaderCase{S("\0\n", 2), {"!"}},
+    ReaderCase{S("ab\0", 3), {"ab$"}},
+    ReaderCase{S(3000, 'x') + "\r\n" + S(2500, 'y'), {S(3000, 'x') + "|", S(2500, 'y') + "$"}}));
+
+TEST(LineReader, ReportsAReadError) {
+    std::FILE* dir = std::fopen("/", "r");
+    ASSERT_NE(dir, nullptr);
+    tabwerk::LineReader in(dir);
+    EXPECT_FALSE(in.prime());
+    tabwerk::Line line{};
+    EXPECT_FALSE(in.next(line));
+    EXPECT_TRUE(in.failed());
+    std::fclose(dir);
+}
+
+}  // namespace

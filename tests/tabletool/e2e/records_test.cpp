@@ -185,12 +185,6 @@ INSTANTIATE_TEST_SUITE_P(
                 kRowA + "15.01.2010;12:20:00;1.5;2.5\r\n15.01.2010;12:30:00;3.0;4.0\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
-
 TEST(Raw, ManyRecordsOfVaryingLength) {
     // Some MiB of CR LF lines of varying length, one of them longer than a
     // MiB, so that line ends fall at every position of any read buffer. With

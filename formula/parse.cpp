@@ -23,10 +23,12 @@ bool starts_with(const char* text, const char* name)
     return std::strncmp(text, name, std::strlen(name)) == 0;
 }
 
+// The function names in the order the scan tests them: "log10" before "log".
+constexpr const char* kFunctions[] = {"sin", "cos", "sqrt", "log10", "log", "exp"};
+
 bool is_function(const char* op)
 {
-    static const char* const kNames[] = {"sin", "cos", "sqrt", "log10", "log", "exp"};
-    for (const char* name : kNames) {
+    for (const char* name : kFunctions) {
         if (std::strcmp(op, name) == 0) {
             return true;
         }
@@ -151,31 +153,14 @@ double parse(char* formula, const char* column_name)
             assign(kPi);
             p += 2;
         }
-        if (starts_with(token, "sin")) {
-            open_function("sin", column_name);
-            p += 3;
-        }
-        if (starts_with(token, "cos")) {
-            open_function("cos", column_name);
-            p += 3;
-        }
-        if (starts_with(token, "sqrt")) {
-            open_function("sqrt", column_name);
-            p += 4;
-        }
-        if (starts_with(token, "log10")) {
-            open_function("log10", column_name);
-            p += 5;
-            // Keeps the "log" test below from taking the same name again.
-            *token = ' ';
-        }
-        if (starts_with(token, "log")) {
-            open_function("log", column_name);
-            p += 3;
-        }
-        if (starts_with(token, "exp")) {
-            open_function("exp", column_name);
-            p += 3;
+        for (const char* name : kFunctions) {
+            if (starts_with(token, name)) {
+                open_function(name, column_name);
+                p += std::strlen(name);
+                // "log10" blanks its first letter, so that the "log" test
+                // after it does not take the same name again.
+                if (std::strcmp(name, "log10") == 0) *token = ' ';
+            }
         }
         if (p == token) {
             formula_stop("Spalte %s: unbekannte Funktion %s", column_name, token);

@@ -11,16 +11,24 @@ namespace {
 
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-}  // namespace
-
-IntScan scan_int(const char* p, const char* end) {
-    const char* const start = p;
+// White space and an optional sign, as both readings take them before the
+// number; returns where the number itself begins.
+const char* skip_to_number(const char* p, const char* end, bool& negative) {
     while (p < end && is_space(*p)) ++p;
-    bool negative = false;
+    negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
     }
+    return p;
+}
+
+}  // namespace
+
+IntScan scan_int(const char* p, const char* end) {
+    const char* const start = p;
+    bool negative;
+    p = skip_to_number(p, end, negative);
     if (p >= end || !is_digit(*p)) return {start, 0, false};
     // Nine digits never overflow; only longer numbers need the checks.
     std::int64_t v = 0;
@@ -41,12 +49,8 @@ IntScan scan_int(const char* p, const char* end) {
 
 DecimalScan scan_decimal_any(const char* p, const char* end) {
     const char* const start = p;
-    while (p < end && is_space(*p)) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    bool negative;
+    p = skip_to_number(p, end, negative);
     // The grammar first: digits, an optional fraction, an optional exponent
     // that counts only with at least one digit. Up to 19 digits are gathered
     // on the way for the exact short path.

@@ -41,6 +41,11 @@ bool stops_numbers(char sep) {
              sep == 'E');
 }
 
+// (reading - offset) * faktor with a 64-bit significand, rounded to double once.
+inline double scaled(double reading, const Spalte& s) {
+    return static_cast<double>((static_cast<long double>(reading) - s.offset) * static_cast<long double>(s.faktor));
+}
+
 inline bool digits2(const char* p, int& v) {
     const unsigned a = static_cast<unsigned char>(p[0]) - '0';
     const unsigned b = static_cast<unsigned char>(p[1]) - '0';
@@ -65,6 +70,8 @@ inline bool fixed_date_time(const char* text, std::size_t len, char sep, int dat
 bool record_loop(LineReader& in, int separator) {
     const char sep = static_cast<char>(separator);
     const bool fused = stops_numbers(sep);
+    // The fixed form holds digits, '.' and ':' between its separators.
+    const bool fixed_form = fused && sep != ':';
     const int columns = spalten;
     std::vector<unsigned char> wanted(static_cast<std::size_t>(std::max(columns, 1)), 0);
     for (int i = 1; i < columns; ++i) wanted[static_cast<std::size_t>(i)] = feld[static_cast<std::size_t>(i)].ausgabe != 0;
@@ -95,7 +102,7 @@ bool record_loop(LineReader& in, int separator) {
         int date[3];
         int clock_fields[3] = {0, 0, 0};
         char* p;
-        if (fixed_date_time(text, len, sep, date, clock_fields)) {
+        if (fixed_form && fixed_date_time(text, len, sep, date, clock_fields)) {
             p = text + 20;
         } else {
             char* s1 = find(text, end, sep);
@@ -111,30 +118,23 @@ bool record_loop(LineReader& in, int separator) {
         bool complete = true;
         for (int i = 1; i < columns; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
+            DecimalScan v{};
             char* field_end;
-            if (!wanted[k]) {
-                field_end = find(p, end, sep);
-            } else if (fused) {
-                const DecimalScan v = scan_decimal(p, end);
-                field_end = v.stop < end && *v.stop == sep ? const_cast<char*>(v.stop) : find(const_cast<char*>(v.stop), end, sep);
-                if (v.ok) {
-                    const Spalte& s = feld[k];
-                    w[k] = static_cast<double>((static_cast<long double>(v.value) - s.offset) * static_cast<long double>(s.faktor));
-                }
-                empty[k] = !v.ok;
+            if (wanted[k] && fused) {
+                v = scan_decimal(p, end);
+                char* const stop = const_cast<char*>(v.stop);
+                field_end = stop < end && *stop == sep ? stop : find(stop, end, sep);
             } else {
                 field_end = find(p, end, sep);
-                if (field_end == nullptr) break;
-                const DecimalScan v = scan_decimal(p, field_end);
-                if (v.ok) {
-                    const Spalte& s = feld[k];
-                    w[k] = static_cast<double>((static_cast<long double>(v.value) - s.offset) * static_cast<long double>(s.faktor));
-                }
-                empty[k] = !v.ok;
+                if (wanted[k] && field_end != nullptr) v = scan_decimal(p, field_end);
             }
             if (field_end == nullptr) {
                 complete = false;
                 break;
+            }
+            if (wanted[k]) {
+                if (v.ok) w[k] = scaled(v.value, feld[k]);
+                empty[k] = !v.ok;
             }
             p = field_end + 1;
         }

@@ -112,6 +112,14 @@ INSTANTIATE_TEST_SUITE_P(Separators, LoopCases, testing::Values(
     LoopCase{"',' is no separator then", kSemi, "15.01.2010,12:00:00,1,5,2,5,\n", ""},
     LoopCase{"tab", "K;O;F;A\nSeparator=9\nT1;0;1;1\n", "15.01.2010\t12:00:00\t 7\t\n",
              "15.01.2010;12:00:00;7.0\n"},
+    LoopCase{"':' separates the time's fields too", "K;O;F;A\nSeparator=58\nT1;0;1;1\n",
+             "15.01.2010:12:30:00:\n", "15.01.2010;12:00:00;30.0\n"},
+    LoopCase{"'.' separates the date's fields: no date", "K;O;F;A\nSeparator=46\nT1;0;1;1\n",
+             "15.01.2010.12:30:00.5.\n", ""},
+    LoopCase{"digit separator cuts the date short", "K;O;F;A\nSeparator=48\nT1;0;1;1\n",
+             "15.01.2010012:30:3004,500\n", ""},
+    LoopCase{"digit separator", "K;O;F;A\nSeparator=57\nT1;0;1;1\n", "1.1.20109129-4,59\n",
+             "01.01.2010;12:00:00;-4.5\n"},
     LoopCase{"blank separator keeps fields apart", "K;O;F;A\nSeparator=32\nT1;0;1;1\n",
              "15.01.2010 12:00:00  \n", "15.01.2010;12:00:00;\n"}));
 

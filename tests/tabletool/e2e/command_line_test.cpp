@@ -1,0 +1,122 @@
+// Command line: argument positions, defaults and the messages of a run that
+// cannot start.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+const std::string kConfig = "Kanal;Offset;Faktor;Ausgabe\nT1;0;1;1\n";
+const std::string kRaw = "15.01.2010,12:00:00,4.25,\n";
+const std::string kTable = "Datum;Zeit;T1\r\n15.01.2010;12:00:00;4.3\r\n";
+// A different configuration under the default name, to see which one is read.
+const std::string kOtherConfig = "Kanal;Offset;Faktor;Ausgabe\nAnders;0;2;1\n";
+const std::string kOtherTable = "Datum;Zeit;Anders\r\n15.01.2010;12:00:00;8.5\r\n";
+
+TEST(CommandLine, ListingLineIsByteExact) {
+    // "%4d %30s %15lf %15lf %3d\n", spelled out once by hand.
+    EXPECT_EQ(listing(1, "T1", 0, 1, 1),
+              "   1                             T1        0.000000        1.000000   1\n");
+    const Conversion c = convert(kConfig, kRaw);
+    EXPECT_EQ(c.out,
+              "2 Spalten\n 2 gelesene Spalten\n"
+              "   1                             T1        0.000000        1.000000   1\n"
+              "Beginne mit konvertieren...\n");
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.table, kTable);
+}
+
+TEST(CommandLine, NoArgumentPrintsUsage) {
+    Sandbox box;
+    box.write("config.txt", kConfig);
+    const RunResult r = box.run({});
+    EXPECT_EQ(r.out, "Benutzung:\ntabwerk <rohdatei> [configdatei] [zieldatei]\n");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(box.names(), std::vector<std::string>{"config.txt"});
+}
+
+struct ArgCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* output;  // where the table must appear
+    const char* config;  // which configuration must have been used
+};
+
+class Arguments : public ::testing::TestWithParam<ArgCase> {};
+
+TEST_P(Arguments, ReadAndWriteTheNamedFiles) {
+    const ArgCase& c = GetParam();
+    Sandbox box;
+    box.write("roh.txt", kRaw);
+    box.write("config.txt", kOtherConfig);
+    box.write("meine.cfg", kConfig);
+    const RunResult r = box.run(c.args);
+    const bool other = std::string(c.config) == "config.txt";
+    EXPECT_EQ(r.out, prelude(2, 2, listing(1, other ? "Anders" : "T1", 0, other ? 2 : 1, 1)));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(box.read(c.output), other ? kOtherTable : kTable);
+    for (const std::string n : {"temp.csv", "ziel.csv"}) {
+        if (n != c.output) {
+            EXPECT_FALSE(box.exists(n)) << n;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, Arguments,
+    ::testing::Values(ArgCase{"RawOnlyUsesBothDefaults", {"roh.txt"}, "temp.csv", "config.txt"},
+                      ArgCase{"TwoNamesWriteTempCsv", {"roh.txt", "meine.cfg"}, "temp.csv", "meine.cfg"},
+                      ArgCase{"ThreeNames", {"roh.txt", "meine.cfg", "ziel.csv"}, "ziel.csv", "meine.cfg"},
+                      ArgCase{"FourthIgnored", {"roh.txt", "meine.cfg", "ziel.csv", "mehr.csv"}, "ziel.csv",
+                              "meine.cfg"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, ExistingOutputIsReplaced) {
+    Sandbox box;
+    box.write("roh.txt", kRaw);
+    box.write("cfg.txt", kConfig);
+    box.write("out.csv", std::string(5000, 'a') + "\n");
+    const RunResult r = box.run({"roh.txt", "cfg.txt", "out.csv"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(box.read("out.csv"), kTable);
+}
+
+struct MissingCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+};
+
+class MissingFile : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingFile, ReportsAndCreatesNoTable) {
+    const MissingCase& c = GetParam();
+    Sandbox box;
+    box.write("cfg.txt", kConfig);
+    box.write("roh.txt", kRaw);
+    const RunResult r = box.run(c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(box.names(), (std::vector<std::string>{"cfg.txt", "roh.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, MissingFile,
+    ::testing::Values(
+        MissingCase{"DefaultConfig", {"roh.txt"}, "Configdatei config.txt nicht gefunden!\n"},
+        MissingCase{"NamedConfig", {"roh.txt", "fehlt.cfg", "out.csv"}, "Configdatei fehlt.cfg nicht gefunden!\n"},
+        MissingCase{"RawAfterCountsAndListing",
+                    {"fehlt.txt", "cfg.txt", "out.csv"},
+                    prelude(2, 2, listing(1, "T1", 0, 1, 1)) +
+                        "Eingabedatei fehlt.txt konnte nicht ge\xF6"
+                        "ffnet werden!\n"},
+        MissingCase{"RawWithDefaultOutput",
+                    {"fehlt.txt", "cfg.txt"},
+                    prelude(2, 2, listing(1, "T1", 0, 1, 1)) +
+                        "Eingabedatei fehlt.txt konnte nicht ge\xF6"
+                        "ffnet werden!\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

@@ -40,14 +40,27 @@ bool LineReader::next(Line& line) {
         pos_ = static_cast<std::size_t>(lf - base) + 1;
         line.terminated = true;
         if (line.len > 0 && line.text[line.len - 1] == '\r') --line.len;
+        line.has_line_end = true;
+        if (const void* nul = std::memchr(line.text, 0, line.len)) {
+            line.len = static_cast<std::size_t>(static_cast<const char*>(nul) - line.text);
+            line.has_line_end = false;
+        }
     } else {
+        // A line that crosses blocks is gathered in spill_. Once a NUL has
+        // ended its text only the line end is looked for: the rest of the
+        // line is ignored and need not be kept.
         spill_.clear();
         bool found = false;
+        bool cut = false;
         do {
             const char* from = base + pos_;
             const char* stop = static_cast<const char*>(std::memchr(from, '\n', end_ - pos_));
             const char* upto = stop != nullptr ? stop : base + end_;
-            spill_.insert(spill_.end(), from, upto);
+            if (!cut) {
+                const char* nul = static_cast<const char*>(std::memchr(from, 0, static_cast<std::size_t>(upto - from)));
+                cut = nul != nullptr;
+                spill_.insert(spill_.end(), from, cut ? nul : upto);
+            }
             if (stop != nullptr) {
                 pos_ = static_cast<std::size_t>(stop - base) + 1;
                 found = true;
@@ -56,17 +69,12 @@ bool LineReader::next(Line& line) {
             pos_ = end_;
         } while (refill());
         if (failed_) return false;
-        if (!found && spill_.empty()) return false;
-        if (found && !spill_.empty() && spill_.back() == '\r') spill_.pop_back();
+        if (found && !cut && !spill_.empty() && spill_.back() == '\r') spill_.pop_back();
         line.len = spill_.size();
         spill_.push_back('\n');  // the writable byte after the text
         line.text = spill_.data();
         line.terminated = found;
-    }
-    line.has_line_end = line.terminated;
-    if (const void* nul = std::memchr(line.text, 0, line.len)) {
-        line.len = static_cast<std::size_t>(static_cast<const char*>(nul) - line.text);
-        line.has_line_end = false;
+        line.has_line_end = found && !cut;
     }
     return true;
 }

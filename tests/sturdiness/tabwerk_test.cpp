@@ -73,6 +73,24 @@ TEST(TabwerkSizes, RawLineOf100MBIsReadWhole) {
     }
 }
 
+// Loggers that lose power leave files padded with NUL bytes. A NUL ends a
+// line's text, so the rest of such a line is never kept in memory.
+TEST(TabwerkSizes, NulTailOfA100MBLineIsNotKept) {
+    TempDir dir;
+    dir.write("cfg.txt", kTitle + "T1;0;1;1\n");
+    write_repeated(dir.file("roh.txt"), "15.01.2010,12:00:00,1,\n15.01.2010,12:00:01,2,", std::string(1, '\0'),
+                   100L << 20);
+    {
+        std::ofstream f(dir.file("roh.txt"), std::ios::binary | std::ios::app);
+        f << "\n15.01.2010,12:00:02,3,\n";
+    }
+    const ChildResult r = tabwerk(dir, {"roh.txt", "cfg.txt", "out.csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.read("out.csv"), "Datum;Zeit;T1\r\n15.01.2010;12:00:00;1.0\r\n15.01.2010;12:00:02;3.0\r\n");
+    EXPECT_LT(r.max_rss_kb, 64 * 1024);
+}
+
 TEST(TabwerkSizes, HundredThousandColumns) {
     constexpr int kColumns = 100000;
     TempDir dir;

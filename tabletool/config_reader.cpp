@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "fixed_decimal.h"
@@ -72,26 +73,34 @@ ConfigCounts read_config(LineReader& in, int& separator) {
     ConfigCounts counts{0, 0, true};
     feld.clear();
     Line line{};
-    while (in.next(line)) {
-        char* const text = line.text;
-        char* const end = text + line.len;
-        // The line end, replaced by ';', counts as one more ';' except in the
-        // first position, which is never counted.
-        const std::size_t semis = line.len > 0 ? count_of(text + 1, end, ';') : 0;
-        if (semis > 2) ++counts.counted;
-        if (const char* eq = static_cast<const char*>(std::memchr(text, '=', line.len))) {
-            read_setting(text, eq, end, separator);
-            continue;
+    try {
+        while (in.next(line)) {
+            char* const text = line.text;
+            char* const end = text + line.len;
+            // The line end, replaced by ';', counts as one more ';' except in
+            // the first position, which is never counted.
+            const std::size_t semis = line.len > 0 ? count_of(text + 1, end, ';') : 0;
+            if (semis > 2) ++counts.counted;
+            if (const char* eq = static_cast<const char*>(std::memchr(text, '=', line.len))) {
+                read_setting(text, eq, end, separator);
+                continue;
+            }
+            const std::size_t with_end = semis + (line.has_line_end && line.len > 0 ? 1 : 0);
+            if (with_end <= 2) continue;
+            feld.push_back(read_definition(text, end));
         }
-        const std::size_t with_end = semis + (line.has_line_end && line.len > 0 ? 1 : 0);
-        if (with_end <= 2) continue;
-        feld.push_back(read_definition(text, end));
+        werte.assign(feld.size(), 0.0);
+        leer.assign(feld.size(), 0);
+    } catch (const std::bad_alloc&) {
+        // More definitions than the memory holds: the file cannot be read.
+        std::vector<Spalte>().swap(feld);
+        std::vector<double>().swap(werte);
+        std::vector<unsigned char>().swap(leer);
+        counts.read_ok = false;
     }
     if (in.failed()) counts.read_ok = false;
     counts.stored = static_cast<int>(feld.size());
     spalten = counts.stored;
-    werte.assign(feld.size(), 0.0);
-    leer.assign(feld.size(), 0);
     return counts;
 }
 

@@ -1,6 +1,7 @@
 #include "line_reader.h"
 
 #include <cstring>
+#include <new>
 
 namespace tabwerk {
 
@@ -48,30 +49,37 @@ bool LineReader::next(Line& line) {
     } else {
         // A line that crosses blocks is gathered in spill_. Once a NUL has
         // ended its text only the line end is looked for: the rest of the
-        // line is ignored and need not be kept.
+        // line is ignored and need not be kept. A line that does not fit the
+        // memory cannot be read: that is a read error of the file.
         spill_.clear();
         bool found = false;
         bool cut = false;
-        do {
-            const char* from = base + pos_;
-            const char* stop = static_cast<const char*>(std::memchr(from, '\n', end_ - pos_));
-            const char* upto = stop != nullptr ? stop : base + end_;
-            if (!cut) {
-                const char* nul = static_cast<const char*>(std::memchr(from, 0, static_cast<std::size_t>(upto - from)));
-                cut = nul != nullptr;
-                spill_.insert(spill_.end(), from, cut ? nul : upto);
-            }
-            if (stop != nullptr) {
-                pos_ = static_cast<std::size_t>(stop - base) + 1;
-                found = true;
-                break;
-            }
-            pos_ = end_;
-        } while (refill());
+        try {
+            do {
+                const char* from = base + pos_;
+                const char* stop = static_cast<const char*>(std::memchr(from, '\n', end_ - pos_));
+                const char* upto = stop != nullptr ? stop : base + end_;
+                if (!cut) {
+                    const char* nul =
+                        static_cast<const char*>(std::memchr(from, 0, static_cast<std::size_t>(upto - from)));
+                    cut = nul != nullptr;
+                    spill_.insert(spill_.end(), from, cut ? nul : upto);
+                }
+                if (stop != nullptr) {
+                    pos_ = static_cast<std::size_t>(stop - base) + 1;
+                    found = true;
+                    break;
+                }
+                pos_ = end_;
+            } while (refill());
+            if (found && !cut && !spill_.empty() && spill_.back() == '\r') spill_.pop_back();
+            spill_.push_back('\n');  // the writable byte after the text
+        } catch (const std::bad_alloc&) {
+            std::vector<char>().swap(spill_);
+            failed_ = true;
+        }
         if (failed_) return false;
-        if (found && !cut && !spill_.empty() && spill_.back() == '\r') spill_.pop_back();
-        line.len = spill_.size();
-        spill_.push_back('\n');  // the writable byte after the text
+        line.len = spill_.size() - 1;
         line.text = spill_.data();
         line.terminated = found;
         line.has_line_end = found && !cut;

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "child.h"
+#include "child_process.h"
 #include "run.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST(AllocationFailure, IsAReadErrorOfTheFileThatGrew) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const sturdy::TempDir dir;
+        const testsupport::TempDir dir;
         dir.write("cfg.txt", c.config);
         dir.write("roh.txt", c.raw);
         std::string raw = dir.file("roh.txt"), cfg = dir.file("cfg.txt"), out = dir.file("out.csv");

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "child.h"
+#include "child_process.h"
 #include "parse.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST(ConsoleSizes, HostileLines) {
     };
     for (const ConsoleCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const sturdy::ChildResult r = sturdy::run_child(CONSOLE_PATH, {}, {.input = c.input});
+        const testsupport::ChildResult r = testsupport::run_child(CONSOLE_PATH, {}, {.input = c.input});
         EXPECT_EQ(r.out, c.output);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "");

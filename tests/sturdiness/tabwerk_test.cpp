@@ -9,18 +9,18 @@
 #include <fstream>
 #include <string>
 
-#include "child.h"
+#include "child_process.h"
 
 namespace {
 
-using sturdy::ChildResult;
-using sturdy::TempDir;
+using testsupport::ChildResult;
+using testsupport::TempDir;
 
 const std::string kTitle = "Kanal;Offset;Faktor;Ausgabe\n";
 const std::string kStart = "Beginne mit konvertieren...\n";
 
 ChildResult tabwerk(const TempDir& dir, const std::vector<std::string>& args) {
-    return sturdy::run_child(TABWERK_PATH, args, {.cwd = dir.path(), .input = "", .env = {"TZ=UTC"}});
+    return testsupport::run_child(TABWERK_PATH, args, {.cwd = dir.path(), .input = "", .env = {"TZ=UTC"}});
 }
 
 // A file of `copies` times `piece`, written without holding it in memory.

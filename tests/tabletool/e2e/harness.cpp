@@ -1,9 +1,5 @@
 #include "harness.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,29 +11,10 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
-
 namespace e2e {
 namespace fs = std::filesystem;
 
-Sandbox::Sandbox() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tabwerk_e2e_XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
-        std::abort();
-    }
-    root_ = buf.data();
-    work_ = root_ + "/work";
-    fs::create_directory(work_);
-}
-
-Sandbox::~Sandbox() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-}
+Sandbox::Sandbox() : work_(dir_.file("work")) { fs::create_directory(work_); }
 
 std::string Sandbox::path(const std::string& name) const { return work_ + "/" + name; }
 
@@ -74,68 +51,11 @@ std::vector<std::string> Sandbox::names() const {
 }
 
 RunResult Sandbox::run(const std::vector<std::string>& args, const std::string& tz) const {
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "TZ=", 3) != 0) env_text.emplace_back(*e);
-    env_text.push_back("TZ=" + tz);
-    std::vector<char*> envp;
-    for (auto& s : env_text) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argv_text{"tabwerk"};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_text) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    const std::string err_path = root_ + "/stderr.txt";
-    int fds[2];
-    if (pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return {"", -1000};
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Child: only async-signal-safe calls from here on.
-        close(fds[0]);
-        dup2(fds[1], 1);
-        close(fds[1]);
-        const int in = open("/dev/null", O_RDONLY);
-        if (in >= 0) dup2(in, 0);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (err >= 0) dup2(err, 2);
-        if (chdir(work_.c_str()) != 0) _exit(201);
-        execve(TABWERK_BIN, argv.data(), envp.data());
-        _exit(202);
-    }
-    close(fds[1]);
-    RunResult r;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n > 0) {
-            r.out.append(buf, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;
-        }
-    }
-    close(fds[0]);
-    int ws = 0;
-    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(ws)) {
-        r.status = WEXITSTATUS(ws);
-    } else {
-        r.status = -1000 - (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
-        ADD_FAILURE() << "tabwerk ended by signal " << (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
-    }
-    std::ifstream ef(err_path, std::ios::binary);
-    std::ostringstream es;
-    es << ef.rdbuf();
-    if (!es.str().empty()) ADD_FAILURE() << "tabwerk wrote to standard error:\n" << es.str();
-    return r;
+    const testsupport::ChildResult r =
+        testsupport::run_child(TABWERK_BIN, args, {.cwd = work_, .env = {"TZ=" + tz}, .new_session = false});
+    if (r.status < 0) ADD_FAILURE() << "tabwerk ended by a signal";
+    if (!r.err.empty()) ADD_FAILURE() << "tabwerk wrote to standard error:\n" << r.err;
+    return {r.out, r.status < 0 ? -1000 : r.status};
 }
 
 Conversion convert(const std::string& config, const std::string& raw, const std::string& tz) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace e2e {
 
 struct RunResult {
@@ -20,7 +22,6 @@ struct RunResult {
 class Sandbox {
 public:
     Sandbox();
-    ~Sandbox();
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
@@ -38,7 +39,7 @@ public:
     RunResult run(const std::vector<std::string>& args, const std::string& tz = "UTC") const;
 
 private:
-    std::string root_;  // holds the working directory and the stderr capture
+    testsupport::TempDir dir_;  // holds the working directory
     std::string work_;
 };
 

@@ -1,4 +1,4 @@
-// Runs a program as a child process for the sturdiness tests: standard input
+// Runs a program as a child process for the end-to-end tests: standard input
 // fed from a string while standard output is collected (both may be large),
 // in a working folder, optionally without a controlling terminal.
 #pragma once
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace sturdy {
+namespace testsupport {
 
 struct ChildResult {
     std::string out;    // standard output
@@ -40,4 +40,4 @@ private:
     std::string path_;
 };
 
-}  // namespace sturdy
+}  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "child.h"
+#include "child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace sturdy {
+namespace testsupport {
 
 ChildResult run_child(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
@@ -124,4 +124,4 @@ std::string TempDir::read(const std::string& name) const {
     return s.str();
 }
 
-}  // namespace sturdy
+}  // namespace testsupport

@@ -55,7 +55,7 @@ void TableWriter::header() {
 void TableWriter::row(std::int64_t t) {
     LocalFields lf;
     clock_.at(t, lf);
-    if (lf.day_count != date_day_ || lf.year < 0 || lf.year > 9999) {
+    if (lf.day_count != date_day_) {
         char tmp[64];
         date_len_ = static_cast<std::size_t>(std::snprintf(tmp, sizeof tmp, "%02d.%02d.%04d;", lf.day, lf.month, lf.year));
         date_len_ = std::min(date_len_, sizeof date_);

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "platform.h"
+
 namespace tabwerk {
 namespace {
 
@@ -99,7 +101,7 @@ void LocalTime::at(std::int64_t t, LocalFields& out) {
         const std::time_t t0 = static_cast<std::time_t>(block * 3600);
         const std::time_t t1 = t0 + 3600;
         std::tm a{}, b{};
-        if (localtime_r(&t0, &a) != nullptr && localtime_r(&t1, &b) != nullptr) {
+        if (platform::local_time(t0, a) && platform::local_time(t1, b)) {
             local0_ = local_count(a);
             linear_ = local_count(b) - local0_ == 3600 && a.tm_sec < 60 && b.tm_sec < 60;
         }
@@ -110,7 +112,7 @@ void LocalTime::at(std::int64_t t, LocalFields& out) {
     } else {
         const std::time_t tt = static_cast<std::time_t>(t);
         std::tm tm{};
-        if (localtime_r(&tt, &tm) == nullptr) tm = std::tm{};
+        if (!platform::local_time(tt, tm)) tm = std::tm{};
         // A leap second (tm_sec 60) cannot be expressed as a count; write the
         // fields as the library gives them.
         out.day_count = days_from_civil(std::int64_t{tm.tm_year} + 1900, tm.tm_mon + 1, tm.tm_mday);

@@ -1,8 +1,5 @@
 #include "run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +8,7 @@
 
 #include "config_reader.h"
 #include "line_reader.h"
+#include "platform.h"
 #include "record_loop.h"
 #include "row_writer.h"
 #include "tabwerk_state.h"
@@ -33,20 +31,10 @@ void say(const char* pattern, int n) {
     std::fflush(stdout);
 }
 
-struct FileId {
-    bool known = false;
-    dev_t dev{};
-    ino_t ino{};
-};
-
-FileId id_of(std::FILE* f) {
-    struct stat st {};
-    FileId id;
-    if (fstat(fileno(f), &st) == 0) id = {true, st.st_dev, st.st_ino};
-    return id;
+platform::FileId id_of(std::FILE* f) {
+    platform::FileStatus st;
+    return platform::status_of(f, st) ? st.id : platform::FileId{};
 }
-
-bool is_same(const struct stat& st, const FileId& id) { return id.known && st.st_dev == id.dev && st.st_ino == id.ino; }
 
 }  // namespace
 
@@ -56,16 +44,16 @@ int run(int argc, char** argv) {
         say("Benutzung:\ntabwerk <rohdatei> [configdatei] [zieldatei]\n");
         return -1;
     }
-    tzset();
+    platform::use_local_zone();
     const char* const raw_path = argv[1];
     const std::string config_path = argc > 2 ? argv[2] : "config.txt";
 
-    std::FILE* config = std::fopen(config_path.c_str(), "r");
+    std::FILE* config = platform::open_read(config_path.c_str());
     if (config == nullptr) {
         say("Configdatei %s nicht gefunden!\n", config_path.c_str());
         return -1;
     }
-    const FileId config_id = id_of(config);
+    const platform::FileId config_id = id_of(config);
     ConfigCounts counts;
     {
         LineReader in(config, std::size_t{1} << 16);
@@ -81,18 +69,19 @@ int run(int argc, char** argv) {
     print_listing(stdout);
     say("Beginne mit konvertieren...\n");
 
-    const bool have_status = stat(raw_path, &src_stat) == 0;
-    std::FILE* raw = std::fopen(raw_path, "r");
+    src_stat = {};
+    const bool have_status = platform::status_of(raw_path, src_stat);
+    std::FILE* raw = platform::open_read(raw_path);
     if (raw == nullptr) {
         say("Eingabedatei %s konnte nicht ge\xF6" "ffnet werden!\n", raw_path);
         return -1;
     }
-    if (!have_status) fstat(fileno(raw), &src_stat);
-    const FileId raw_id = id_of(raw);
+    if (!have_status) platform::status_of(raw, src_stat);
+    const platform::FileId raw_id = id_of(raw);
     // A file smaller than the usual block is read in one block of its size.
     std::size_t block = std::size_t{1} << 20;
-    if (S_ISREG(src_stat.st_mode) && src_stat.st_size >= 0 && static_cast<std::uintmax_t>(src_stat.st_size) < block)
-        block = std::max<std::size_t>(4096, static_cast<std::size_t>(src_stat.st_size) + 1);
+    if (src_stat.regular && src_stat.size < block)
+        block = std::max<std::size_t>(4096, static_cast<std::size_t>(src_stat.size) + 1);
     LineReader in(raw, block);
     if (!in.prime()) {
         std::fclose(raw);
@@ -101,13 +90,14 @@ int run(int argc, char** argv) {
     }
 
     const std::string output_path = argc > 3 ? argv[3] : "temp.csv";
-    struct stat out_st {};
-    if (stat(output_path.c_str(), &out_st) == 0 && (is_same(out_st, raw_id) || is_same(out_st, config_id))) {
+    platform::FileStatus out_st;
+    if (platform::status_of(output_path.c_str(), out_st) &&
+        (platform::same_file(out_st.id, raw_id) || platform::same_file(out_st.id, config_id))) {
         std::fclose(raw);
         say("Zieldatei %s ist zugleich Eingabe- oder Configdatei!\n", output_path.c_str());
         return -1;
     }
-    outfile = std::fopen(output_path.c_str(), "w");
+    outfile = platform::open_write(output_path.c_str());
     if (outfile == nullptr) {
         std::fclose(raw);
         say("Zieldatei %s konnte nicht angelegt werden!\n", output_path.c_str());
@@ -142,8 +132,7 @@ int run(int argc, char** argv) {
         return -1;
     }
 
-    const struct timespec times[2] = {src_stat.st_mtim, src_stat.st_mtim};
-    utimensat(AT_FDCWD, output_path.c_str(), times, 0);
+    if (src_stat.known) platform::set_file_times(output_path.c_str(), src_stat.modified);
     return 0;
 }
 

@@ -8,6 +8,6 @@ std::vector<double> werte;
 std::vector<unsigned char> leer;
 std::FILE* outfile = nullptr;
 int Minzeit = 0;
-struct stat src_stat {};
+platform::FileStatus src_stat;
 
 }  // namespace tabwerk

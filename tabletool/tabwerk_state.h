@@ -1,10 +1,10 @@
 // Process-wide state of tabwerk: the column table and the run's settings.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <vector>
+
+#include "platform.h"
 
 namespace tabwerk {
 
@@ -26,6 +26,6 @@ extern std::vector<double> werte;
 extern std::vector<unsigned char> leer;
 extern std::FILE* outfile;
 extern int Minzeit;           // gap time in seconds; 0 writes no gap rows
-extern struct stat src_stat;  // status of the raw data file
+extern platform::FileStatus src_stat;  // status of the raw data file
 
 }  // namespace tabwerk

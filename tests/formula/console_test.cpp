@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "target_program.h"
+
 namespace {
 
 const char* const kConsole = FORMULA_CONSOLE_PATH;
@@ -50,12 +52,14 @@ ConsoleRun run_console(const std::string& input, const std::vector<std::string>&
         close(in[1]);
         close(out[0]);
         close(out[1]);
-        std::vector<char*> argv{const_cast<char*>(kConsole)};
-        for (const std::string& a : args) {
+        std::vector<std::string> command = testsupport::target_command(kConsole);
+        command.insert(command.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : command) {
             argv.push_back(const_cast<char*>(a.c_str()));
         }
         argv.push_back(nullptr);
-        execv(kConsole, argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(in[0]);
@@ -82,6 +86,9 @@ ConsoleRun run_console(const std::string& input, const std::vector<std::string>&
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
     run.status = exit_status(wait_status);
+    if (!testsupport::console_text(run.output)) {
+        ADD_FAILURE() << "a line of standard output ends without CR";
+    }
     return run;
 }
 
@@ -200,7 +207,13 @@ protected:
                 close(in[0]);
                 close(in[1]);
             }
-            execl(kConsole, kConsole, static_cast<char*>(nullptr));
+            std::vector<std::string> command = testsupport::target_command(kConsole);
+            std::vector<char*> argv;
+            for (std::string& a : command) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
             _exit(127);
         }
         if (input_from_pipe) {

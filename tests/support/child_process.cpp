@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "target_program.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -25,7 +27,7 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return {};
     }
-    std::vector<std::string> argv_text{program};
+    std::vector<std::string> argv_text = target_command(program);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
@@ -39,7 +41,7 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
         dup2(err[1], STDERR_FILENO);
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
         for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
-        execv(program.c_str(), argv.data());
+        execv(argv_text[0].c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);
@@ -93,35 +95,8 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.max_rss_kb = usage.ru_maxrss;
+    if (!console_text(r.out)) ADD_FAILURE() << program << ": a line of standard output ends without CR";
     return r;
-}
-
-TempDir::TempDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/sturdy-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-        std::abort();
-    }
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::write(const std::string& name, const std::string& bytes) const {
-    std::ofstream f(file(name), std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!f) ADD_FAILURE() << "cannot write " << file(name);
-}
-
-std::string TempDir::read(const std::string& name) const {
-    std::ifstream f(file(name), std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 }  // namespace testsupport

@@ -1,10 +1,13 @@
 // Runs a program as a child process for the end-to-end tests: standard input
 // fed from a string while standard output is collected (both may be large),
-// in a working folder, optionally without a controlling terminal.
+// in a working folder, optionally without a controlling terminal. A program
+// built for another system is started through its emulator (target_program.h).
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "temp_dir.h"
 
 namespace testsupport {
 
@@ -23,21 +26,5 @@ struct ChildOptions {
 };
 
 ChildResult run_child(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options);
-
-// A fresh temporary folder, removed with its contents at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;
-
-private:
-    std::string path_;
-};
 
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include "fixed_decimal.h"
 #include "parse.h"
 #include "stack.h"
+#include "terminal.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void print_value(double value)
 
 int console_run()
 {
+    read_input_as_bytes();
     for (int i = 0; i < kVariables; ++i) {
         X[i] = 10.0 * i;
         Y[i] = 10.0 * i + 5;

@@ -54,7 +54,7 @@ bool same_slot(const tabwerk::Spalte& a, const tabwerk::Spalte& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static std::FILE* const sink = std::fopen("/dev/null", "w");
+    static std::FILE* const sink = std::fopen(fuzzutil::kNullDevice, "w");
     static constexpr std::size_t kBlocks[8] = {1, 2, 3, 5, 8, 64, 4096, std::size_t{1} << 16};
     if (size == 0) return 0;
     const std::size_t block = kBlocks[data[0] % 8];

@@ -7,17 +7,16 @@
 // well formed: the header "Datum;Zeit..." and rows "DD.MM.YYYY;hh:mm:ss" with
 // as many cells as the header, each cell empty or a number with one decimal
 // (or inf/nan), and every line ending in CR LF.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "fuzz_check.h"
@@ -30,22 +29,25 @@ struct Workspace {
     std::string dir, config, raw, output;
 
     Workspace() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tabwerk-fuzz-XXXXXX";
-        FUZZ_REQUIRE(mkdtemp(pattern.data()) != nullptr);
-        dir = pattern;
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        std::random_device seed;
+        std::mt19937_64 rng((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+        for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
+            const fs::path p = base / ("tabwerk-fuzz-" + std::to_string(rng() % 1000000000000u));
+            if (fs::create_directory(p, ec)) dir = p.generic_string();
+        }
+        FUZZ_REQUIRE(!dir.empty());
         config = dir + "/config.txt";
         raw = dir + "/roh.txt";
         output = dir + "/tabelle.csv";
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
+        fuzzutil::use_zone("Europe/Berlin");
         fuzzutil::silence_stdout();
     }
     ~Workspace() {
-        std::remove(config.c_str());
-        std::remove(raw.c_str());
-        std::remove(output.c_str());
-        rmdir(dir.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
 };
 

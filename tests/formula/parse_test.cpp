@@ -3,7 +3,13 @@
 #include <limits>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -122,13 +128,19 @@ TEST_F(Parse, NinetyNineLevelsFit)
     EXPECT_EQ(eval(functions + "1" + std::string(50, ')')), expected);
 }
 
-// Runs parse in a death-test child without a controlling terminal (so the
-// stop does not wait for a key) and with standard output on standard error,
-// which is what death tests match.
+// Runs parse in a death-test child without a controlling terminal or console
+// (so the stop does not wait for a key) and with standard output on standard
+// error, which is what death tests match.
 void parse_detached(const char* formula)
 {
+#ifdef _WIN32
+    FreeConsole();
+    _dup2(2, 1);
+    _setmode(1, _O_BINARY);  // the message's own bytes; line ends are not tested here
+#else
     setsid();
     dup2(STDERR_FILENO, STDOUT_FILENO);
+#endif
     std::string text = formula;
     parse(text.data(), "Testspalte");
     std::exit(0);

@@ -6,34 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <string>
+
+#include "local_zone.h"
+#include "platform.h"
 
 namespace {
 
 class Zone : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        const std::string file = std::string("/usr/share/zoneinfo/") + GetParam();
-        if (std::FILE* f = std::fopen(file.c_str(), "r")) {
-            std::fclose(f);
-        } else {
-            GTEST_SKIP() << "zone not installed: " << GetParam();
-        }
-        const char* tz = std::getenv("TZ");
-        had_ = tz != nullptr;
-        saved_ = had_ ? tz : "";
-        setenv("TZ", GetParam(), 1);
-        tzset();
+        zone_ = std::make_unique<testsupport::ZoneScope>(GetParam());
+        if (!zone_->active()) GTEST_SKIP() << zone_->why();
     }
-    void TearDown() override {
-        if (had_) setenv("TZ", saved_.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-    bool had_ = false;
-    std::string saved_;
+    void TearDown() override { zone_.reset(); }
+    std::unique_ptr<testsupport::ZoneScope> zone_;
 };
 
 bool library_time(int y, int mo, int d, int h, int mi, int s, std::int64_t& t) {
@@ -63,7 +53,7 @@ void expect_standard_time(tabwerk::StandardTime& st, int y, int mo, int d, int h
 void expect_local_time(tabwerk::LocalTime& lt, std::int64_t t) {
     const std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
-    ASSERT_NE(localtime_r(&tt, &tm), nullptr);
+    ASSERT_TRUE(tabwerk::platform::local_time(tt, tm));
     tabwerk::LocalFields f{};
     lt.at(t, f);
     ASSERT_EQ(f.year, tm.tm_year + 1900) << t;

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "config_reader.h"
+#include "local_zone.h"
 #include "mem_file.h"
 #include "row_writer.h"
 #include "tabwerk_state.h"
@@ -52,18 +54,11 @@ std::string convert(const std::string& config, const std::string& raw, std::size
 class RecordLoop : public testing::Test {
 protected:
     void SetUp() override {
-        const char* tz = std::getenv("TZ");
-        saved_ = tz != nullptr ? tz : "";
-        had_ = tz != nullptr;
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
+        zone_ = std::make_unique<testsupport::ZoneScope>("Europe/Berlin");
+        if (!zone_->active()) GTEST_SKIP() << zone_->why();
     }
-    void TearDown() override {
-        if (had_) setenv("TZ", saved_.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-    std::string saved_;
-    bool had_ = false;
+    void TearDown() override { zone_.reset(); }
+    std::unique_ptr<testsupport::ZoneScope> zone_;
 };
 
 const std::string kTwo = "Kanal;Offset;Faktor;Ausgabe\nT1;0;1;1\nT2;0;1;1\n";

@@ -5,6 +5,12 @@
 #include <cerrno>
 
 #include "stop.h"
+#include "terminal.h"
+
+// POSIX streams carry the bytes as they are.
+void read_input_as_bytes()
+{
+}
 
 void wait_for_key()
 {

@@ -2,8 +2,18 @@
 #define NOMINMAX
 #include <windows.h>
 #include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 
 #include "stop.h"
+#include "terminal.h"
+
+void read_input_as_bytes()
+{
+    _setmode(_fileno(stdin), _O_BINARY);
+}
 
 void wait_for_key()
 {

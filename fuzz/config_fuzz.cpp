@@ -13,6 +13,7 @@
 #include "config_reader.h"
 #include "fuzz_check.h"
 #include "line_reader.h"
+#include "mem_file.h"
 #include "tabwerk_state.h"
 
 namespace {
@@ -25,12 +26,9 @@ struct Reading {
 };
 
 Reading read_with(const std::string& bytes, std::size_t block) {
-    // fmemopen cannot open an empty buffer for reading; a one-byte buffer
-    // that has been read gives the same empty file.
-    std::string copy = bytes.empty() ? std::string(1, 'x') : bytes;
-    std::FILE* f = fmemopen(copy.data(), copy.size(), "r");
+    const testutil::MemFile file(bytes);
+    std::FILE* const f = file.get();
     FUZZ_REQUIRE(f != nullptr);
-    if (bytes.empty()) std::fgetc(f);
     tabwerk::Minzeit = 0;
     tabwerk::spalten = 0;
     int separator = 44;
@@ -39,7 +37,6 @@ Reading read_with(const std::string& bytes, std::size_t block) {
         tabwerk::LineReader in(f, block);
         r.counts = tabwerk::read_config(in, separator);
     }
-    std::fclose(f);
     r.separator = separator;
     r.minzeit = tabwerk::Minzeit;
     r.slots = tabwerk::feld;

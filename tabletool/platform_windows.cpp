@@ -1,6 +1,7 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 
 #include <cstdlib>
@@ -73,7 +74,23 @@ bool status_of(std::FILE* file, FileStatus& out) {
     return status_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), out);
 }
 
-std::FILE* open_read(const char* path) { return std::fopen(path, "rb"); }
+// As on POSIX, a folder opens and reading it fails ("Lesefehler"), where
+// the runtime's fopen would refuse to open it.
+std::FILE* open_read(const char* path) {
+    if (std::FILE* f = std::fopen(path, "rb")) return f;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return nullptr;
+    const HANDLE h = open_attributes(path, GENERIC_READ);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "rb");
+    if (f == nullptr) _close(fd);
+    return f;
+}
 
 std::FILE* open_write(const char* path) { return std::fopen(path, "wb"); }
 

@@ -319,8 +319,16 @@ protected:
     std::string transcript_;
 };
 
+// Under wine a terminal becomes a console that wine's console host draws
+// with escape sequences of its own, so the transcripts below are compared on
+// POSIX only; WindowsStopWaitsForOneKeyAtTheConsole checks the key wait there.
+constexpr const char* kWineConsole = "wine draws the console with its own escape sequences";
+
 TEST_F(ConsoleOnTerminal, PromptsShowBeforeReadingAndStopWaitsForOneKey)
 {
+    if (testsupport::kTargetWindows) {
+        GTEST_SKIP() << kWineConsole;
+    }
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(read_until("\n>>")) << transcript_;
     type("X2+1\n");
@@ -341,6 +349,9 @@ TEST_F(ConsoleOnTerminal, PromptsShowBeforeReadingAndStopWaitsForOneKey)
 
 TEST_F(ConsoleOnTerminal, KeyComesFromTheTerminalNotFromPipedInput)
 {
+    if (testsupport::kTargetWindows) {
+        GTEST_SKIP() << kWineConsole;
+    }
     ASSERT_NO_FATAL_FAILURE(start(true));
     // Output is a terminal, input is not: the prompt must still come first.
     ASSERT_TRUE(read_until("\n>>")) << transcript_;
@@ -356,6 +367,45 @@ TEST_F(ConsoleOnTerminal, KeyComesFromTheTerminalNotFromPipedInput)
     }
     EXPECT_EQ(transcript_, "\n>>" + message);
     expect_settings_restored();
+}
+
+// The screen's text without escape sequences and blanks.
+std::string screen_text(const std::string& transcript)
+{
+    std::string text;
+    for (std::size_t i = 0; i < transcript.size(); ++i) {
+        if (transcript[i] == '\x1b' && i + 1 < transcript.size() && transcript[i + 1] == '[') {
+            i += 2;
+            while (i < transcript.size() && !(transcript[i] >= '@' && transcript[i] <= '~')) {
+                ++i;
+            }
+        } else if (transcript[i] != ' ' && transcript[i] != '\r' && transcript[i] != '\n') {
+            text += transcript[i];
+        }
+    }
+    return text;
+}
+
+TEST_F(ConsoleOnTerminal, WindowsStopWaitsForOneKeyAtTheConsole)
+{
+    if (!testsupport::kTargetWindows) {
+        GTEST_SKIP() << "Windows programs only; the transcript tests cover POSIX";
+    }
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Wine's console host sets the terminal raw before it reads keys.
+    while (screen_text(transcript_).find('>') == std::string::npos || (terminal_settings().c_lflag & ECHO) != 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << transcript_;
+        read_some(100);
+    }
+    type("2 + 3\r");
+    while (screen_text(transcript_).find("unbekannteFunktion+3") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << transcript_;
+        read_some(100);
+    }
+    EXPECT_EQ(wait_for_exit(std::chrono::milliseconds(500)), -2) << "ended without a key";
+    type("k");
+    EXPECT_EQ(wait_for_exit(std::chrono::seconds(20)), 255);
 }
 
 }  // namespace

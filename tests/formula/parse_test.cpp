@@ -146,6 +146,13 @@ void parse_detached(const char* formula)
     std::exit(0);
 }
 
+// exit(-1) as the system reports it: 255 on POSIX, -1 on Windows.
+#ifdef _WIN32
+constexpr int kStopStatus = -1;
+#else
+constexpr int kStopStatus = 255;
+#endif
+
 struct StopCase {
     std::string formula;
     std::string message;
@@ -196,7 +203,7 @@ TEST_F(Parse, StopsWithMessageAndStatus255)
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE("formula \"" + c.formula + "\"");
-        EXPECT_EXIT(parse_detached(c.formula.c_str()), testing::ExitedWithCode(255),
+        EXPECT_EXIT(parse_detached(c.formula.c_str()), testing::ExitedWithCode(kStopStatus),
                     testing::Eq(c.message));
     }
 }

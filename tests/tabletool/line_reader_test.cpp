@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mem_file.h"
+#include "platform.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(TextMode, LineReaderCases, testing::Values(
     ReaderCase{S(3000, 'x') + "\r\n" + S(2500, 'y'), {S(3000, 'x') + "|", S(2500, 'y') + "$"}}));
 
 TEST(LineReader, ReportsAReadError) {
-    std::FILE* dir = std::fopen("/", "r");
+    std::FILE* dir = tabwerk::platform::open_read("/");  // a folder opens, reading it fails
     ASSERT_NE(dir, nullptr);
     tabwerk::LineReader in(dir);
     EXPECT_FALSE(in.prime());

@@ -61,20 +61,11 @@ bool StandardTime::from_library(std::int64_t year, std::int64_t month, int day, 
 
 namespace {
 
-// How far around an hour block the zone's offset must stay the same for the
-// block to be cached: more than the largest drop of a standard offset (seven
-// hours, since 1970) plus the hour itself.
-constexpr std::int64_t kQuietSpan = 9 * 3600;
-
-// The zone's offset (local count minus t) and daylight-saving flag at t.
-bool offset_at(std::int64_t t, std::int64_t& offset, int& isdst) {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    if (localtime_r(&tt, &tm) == nullptr || tm.tm_sec > 59) return false;
-    offset = local_count(tm) - t;
-    isdst = tm.tm_isdst;
-    return true;
-}
+// Standard time must run evenly from this many hours before an hour block to
+// as many after it for the block to be cached: more than the largest drop of
+// a standard offset since 1970 (seven hours), so that an hour that happens
+// twice always shows as an uneven run.
+constexpr int kQuietHours = 8;
 
 }  // namespace
 
@@ -87,18 +78,12 @@ void StandardTime::probe(std::int64_t block) {
     const std::int64_t start = block * 3600;
     civil_from_days(floor_div(start, 86400), y, mo, d);
     const int h = static_cast<int>(start - floor_div(start, 86400) * 86400) / 3600;
-    std::int64_t t0, t1;
-    // The next block's start, given as hour h + 1 of the same day, is
-    // normalised by the library itself.
-    if (!from_library(y, mo, d, h, 0, 0, t0) || !from_library(y, mo, d, h + 1, 0, 0, t1) || t1 - t0 != 3600) return;
-    std::int64_t offset = 0;
-    int isdst = 0;
-    if (!offset_at(t0, offset, isdst)) return;
-    for (const std::int64_t at : {t0 - kQuietSpan, t1, t1 + kQuietSpan}) {
-        std::int64_t o;
-        int dst;
-        if (!offset_at(at, o, dst) || o != offset || dst != isdst) return;
-    }
+    std::int64_t before, t0, t1, after;
+    // Hours outside the day are normalised by the library itself.
+    if (!from_library(y, mo, d, h - kQuietHours, 0, 0, before) || !from_library(y, mo, d, h, 0, 0, t0) ||
+        !from_library(y, mo, d, h + 1, 0, 0, t1) || !from_library(y, mo, d, h + 1 + kQuietHours, 0, 0, after) ||
+        t0 - before != kQuietHours * 3600 || t1 - t0 != 3600 || after - t1 != kQuietHours * 3600)
+        return;
     linear_ = true;
     shift_ = t0 - start;
 }
@@ -128,7 +113,7 @@ void StandardTime::restore_library_state() {
     const std::int64_t local = days_from_civil(p.year, p.month, 1) * 86400 + (p.day - 1) * std::int64_t{86400} +
                                p.hour * 3600 + p.minute * 60 + p.second;
     const std::int64_t offset = local - p.t;
-    for (std::int64_t k = 1; k <= kQuietSpan / 3600; ++k) {
+    for (std::int64_t k = 1; k <= kQuietHours; ++k) {
         for (const std::int64_t other : {local - k * 3600, local + k * 3600}) {
             std::int64_t y;
             int mo, d;

@@ -18,6 +18,7 @@ function(add_fuzz_executable exe target main)
     # The evaluator with the stop hook, which the normal formula_core lacks.
     set(f ${PROJECT_SOURCE_DIR}/formula)
     target_sources(${exe} PRIVATE ${f}/stack.cpp ${f}/parse.cpp ${f}/stop.cpp)
+    target_link_libraries(${exe} PRIVATE extended)
     target_include_directories(${exe} PRIVATE ${f})
     target_compile_definitions(${exe} PRIVATE FORMULA_STOP_HOOK)
   elseif(target STREQUAL "fixed_decimal")

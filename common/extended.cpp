@@ -7,7 +7,7 @@ namespace extended::soft {
 namespace {
 
 using u64 = std::uint64_t;
-using u128 = unsigned __int128;
+__extension__ typedef unsigned __int128 u128;  // g++ and clang++ on every target here
 
 constexpr u64 kTop = u64{1} << 63;
 constexpr u64 kQuiet = u64{1} << 62;

@@ -13,6 +13,7 @@
 namespace extended_ref {
 
 enum Op { kAdd, kSub, kMul, kDiv };
+inline constexpr Op kOps[] = {kAdd, kSub, kMul, kDiv};
 inline constexpr const char* kOpNames[] = {"add", "sub", "mul", "div"};
 
 inline double soft(Op op, double a, double b) {

@@ -152,7 +152,7 @@ TEST(ExtendedNative, AllPairsOfEdgeValues) {
     const std::vector<double> v = edge_values();
     for (const double a : v)
         for (const double b : v)
-            for (const Op op : {extended_ref::kAdd, extended_ref::kSub, extended_ref::kMul, extended_ref::kDiv})
+            for (const Op op : extended_ref::kOps)
                 expect_native_op(op, a, b);
 }
 
@@ -176,7 +176,7 @@ TEST(ExtendedNative, RandomSweep) {
         const double a = extended_ref::operand(in, 1.0);
         const double b = extended_ref::operand(in, a);
         const double c = extended_ref::operand(in, b);
-        for (const Op op : {extended_ref::kAdd, extended_ref::kSub, extended_ref::kMul, extended_ref::kDiv}) {
+        for (const Op op : extended_ref::kOps) {
             const double want = extended_ref::native(op, a, b);
             if (bits(extended_ref::soft(op, a, b)) != bits(want)) {
                 ++failures;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ struct Known {
     std::uint64_t want;
 };
 
+void PrintTo(const Known& k, std::ostream* os) { *os << k.what; }
+
 class ExtendedKnownOps : public testing::TestWithParam<Known> {};
 
 TEST_P(ExtendedKnownOps, GivesTheX87Bits) {
@@ -78,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtendedKnownOps, testing::Values(
     Known{"exact tie at 64 bits", extended_ref::kAdd, 1.0, 0x1p-64, 0x3ff0000000000000},
     // rounded at 64 bits, then into the subnormal range: plain double gives ...93f
     Known{"double rounding, subnormal", extended_ref::kMul, 0x1.a32p-519, 0x1.a629a2fc7ff29p-509, 0x000accababde93e},
+    // short operands whose 66-bit quotient is a tie but for the remainder
+    Known{"quotient remainder", extended_ref::kDiv, -0x1.731ap+173, 0x1.875cp-113,
+          std::bit_cast<std::uint64_t>(-0x1.e57f5c77aa3a3p+285)},
     Known{"half the smallest subnormal", extended_ref::kMul, 0x1p-538, 0x1p-537, 0},
     Known{"just over half of it", extended_ref::kMul, 0x1.0000000000001p-538, 0x1p-537, 1},
     Known{"overflow", extended_ref::kMul, 1e308, 10.0, 0x7ff0000000000000},

@@ -53,15 +53,23 @@ inline bool digits2(const char* p, int& v) {
 }
 
 // "DD.MM.YYYY<sep>hh:mm:ss<sep>", the form loggers write; anything else goes
-// the general way.
+// the general way. The fields are stored only when the whole form fits, so a
+// line that turns out not to fit reaches the general reading untouched.
 inline bool fixed_date_time(const char* text, std::size_t len, char sep, int date[3], int clock[3]) {
     if (len < 20 || text[2] != '.' || text[5] != '.' || text[10] != sep || text[13] != ':' || text[16] != ':' ||
         text[19] != sep)
         return false;
-    int y1, y2;
-    return digits2(text, date[0]) && digits2(text + 3, date[1]) && digits2(text + 6, y1) && digits2(text + 8, y2) &&
-           digits2(text + 11, clock[0]) && digits2(text + 14, clock[1]) && digits2(text + 17, clock[2]) &&
-           ((date[2] = y1 * 100 + y2), true);
+    int d, mo, y1, y2, h, mi, s;
+    if (!(digits2(text, d) && digits2(text + 3, mo) && digits2(text + 6, y1) && digits2(text + 8, y2) &&
+          digits2(text + 11, h) && digits2(text + 14, mi) && digits2(text + 17, s)))
+        return false;
+    date[0] = d;
+    date[1] = mo;
+    date[2] = y1 * 100 + y2;
+    clock[0] = h;
+    clock[1] = mi;
+    clock[2] = s;
+    return true;
 }
 
 }  // namespace

@@ -42,11 +42,13 @@ function(check_tree root)
     string(REPLACE ";" "\n  " e "${expected}")
     message(FATAL_ERROR "installed tree under ${root}:\n  ${f}\nexpected:\n  ${e}")
   endif()
-  foreach(program bin/tabwerk libexec/tabwerk/test)
-    if(NOT IS_EXECUTABLE ${root}/${program})
-      message(FATAL_ERROR "${program} is not executable")
-    endif()
-  endforeach()
+  # The console answers from where it is installed.
+  file(WRITE ${WORK}/formula.txt "2+3*4\n")
+  execute_process(COMMAND ${root}/libexec/tabwerk/test INPUT_FILE ${WORK}/formula.txt
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "\n>>\n=20.000000\n\n>>")
+    message(FATAL_ERROR "${root}/libexec/tabwerk/test on 2+3*4: status ${rc}, output [${out}]")
+  endif()
 endfunction()
 
 # The installed tabwerk on the installed example gives the shipped table.

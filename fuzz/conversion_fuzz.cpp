@@ -1,53 +1,57 @@
-// Fuzz target: the whole conversion, tabwerk's run sequence on real files.
+// Fuzz target: the whole conversion, tabwerk's run sequence on real files,
+// against the plain reference conversion.
 //
-// The input is split at its first form feed (byte 12) into a configuration
-// and a raw data file (no form feed: all configuration, empty raw data). Both
-// are written to a private temporary folder and converted there with
-// TZ=Europe/Berlin. A run must end with 0 or -1; after 0 the table must be
-// well formed: the header "Datum;Zeit..." and rows "DD.MM.YYYY;hh:mm:ss" with
-// as many cells as the header, each cell empty or a number with one decimal
-// (or inf/nan), and every line ending in CR LF.
+// A first byte from 1 to 31 (but tab, LF, FF and CR) chooses a time zone (see fuzz_zones.h) and is
+// taken off; otherwise the zone is Europe/Berlin. The rest is split at its
+// first form feed (byte 12) into a configuration and a raw data file (no form
+// feed: all configuration, empty raw data). Both are written to a private
+// temporary folder and converted there. The run must end with 0, print what
+// the reference prints and write the table the reference writes, byte for
+// byte; the table must also be well formed: the header "Datum;Zeit..." and
+// rows "DD.MM.YYYY;hh:mm:ss" with as many cells as the header, each cell
+// empty or a number with one decimal (or inf/nan), every line ending in CR LF.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include "fuzz_check.h"
+#include "fuzz_zones.h"
+#include "plain_conversion.h"
 #include "run.h"
 #include "tabwerk_state.h"
 
 namespace {
 
 struct Workspace {
-    std::string dir, config, raw, output;
+    std::string dir, config, raw, output, console;
 
     Workspace() {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        const fs::path base = fs::temp_directory_path(ec);
-        std::random_device seed;
-        std::mt19937_64 rng((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
-        for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
-            const fs::path p = base / ("tabwerk-fuzz-" + std::to_string(rng() % 1000000000000u));
-            if (fs::create_directory(p, ec)) dir = p.generic_string();
-        }
-        FUZZ_REQUIRE(!dir.empty());
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tabwerk-fuzz-XXXXXX";
+        FUZZ_REQUIRE(mkdtemp(pattern.data()) != nullptr);
+        dir = pattern;
         config = dir + "/config.txt";
         raw = dir + "/roh.txt";
         output = dir + "/tabelle.csv";
-        fuzzutil::use_zone("Europe/Berlin");
-        fuzzutil::silence_stdout();
+        console = dir + "/console.txt";
+        // What the run prints is kept for the comparison.
+        FUZZ_REQUIRE(std::freopen(console.c_str(), "w+b", stdout) != nullptr);
     }
     ~Workspace() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        std::remove(config.c_str());
+        std::remove(raw.c_str());
+        std::remove(output.c_str());
+        std::remove(console.c_str());
+        rmdir(dir.c_str());
     }
 };
 
@@ -111,12 +115,22 @@ void check_table(const std::string& table) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Workspace ws;
-    const char* const bytes = reinterpret_cast<const char*>(data);
+    const char* bytes = reinterpret_cast<const char*>(data);
+    std::size_t zone = 0;
+    if (size > 0 && data[0] >= 1 && data[0] <= 31 && data[0] != '\t' && data[0] != '\n' && data[0] != '\f' &&
+        data[0] != '\r') {
+        zone = data[0];
+        ++bytes;
+        --size;
+    }
+    fuzzutil::use_zone(zone);
     const char* const mark = static_cast<const char*>(std::memchr(bytes, '\f', size));
     const std::size_t config_size = mark != nullptr ? static_cast<std::size_t>(mark - bytes) : size;
-    write_file(ws.config, bytes, config_size);
+    const std::string config(bytes, config_size);
     const std::size_t raw_from = mark != nullptr ? config_size + 1 : size;
-    write_file(ws.raw, bytes + raw_from, size - raw_from);
+    const std::string raw(bytes + raw_from, size - raw_from);
+    write_file(ws.config, config.data(), config.size());
+    write_file(ws.raw, raw.data(), raw.size());
     std::remove(ws.output.c_str());
 
     // One run per process in the real program: start from the same state.
@@ -124,8 +138,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tabwerk::spalten = 0;
     std::string a0 = "tabwerk", a1 = ws.raw, a2 = ws.config, a3 = ws.output;
     char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+    std::fflush(stdout);
+    FUZZ_REQUIRE(ftruncate(fileno(stdout), 0) == 0);
+    std::rewind(stdout);
+    fuzzutil::reset_mktime();
     const int status = tabwerk::run(4, argv);
-    FUZZ_REQUIRE(status == 0 || status == -1);
-    if (status == 0) check_table(read_file(ws.output));
+    std::fflush(stdout);
+    FUZZ_REQUIRE(status == 0);
+    const std::string table = read_file(ws.output);
+    check_table(table);
+
+    fuzzutil::reset_mktime();
+    const reference::Conversion want = reference::convert(config, raw);
+    FUZZ_REQUIRE(read_file(ws.console) == want.console);
+    FUZZ_REQUIRE(table == want.table);
     return 0;
 }

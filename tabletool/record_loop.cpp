@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "calendar.h"
+#include "date_time_scan.h"
+#include "extended.h"
 #include "number_scan.h"
 #include "row_writer.h"
 #include "tabwerk_state.h"
@@ -18,22 +20,6 @@ inline char* find(char* p, char* end, char c) {
     return static_cast<char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
 }
 
-// "%d<sep>%d<sep>%d" over [p, end), as the formatted input reads it: white
-// space before each number, the literal characters exactly.
-int scan_triple(const char* p, const char* end, char lit, int v[3]) {
-    for (int k = 0; k < 3; ++k) {
-        if (k > 0) {
-            if (p >= end || *p != lit) return k;
-            ++p;
-        }
-        const IntScan s = scan_int(p, end);
-        if (!s.ok) return k;
-        v[k] = s.value;
-        p = s.stop;
-    }
-    return 3;
-}
-
 // A number scan cannot run over such a separator, so a field's end is where
 // the scan of its number stopped when a separator stands there.
 bool stops_numbers(char sep) {
@@ -42,35 +28,13 @@ bool stops_numbers(char sep) {
 }
 
 // (reading - offset) * faktor with a 64-bit significand, rounded to double once.
-inline double scaled(double reading, const Spalte& s) {
-    return static_cast<double>((static_cast<long double>(reading) - s.offset) * static_cast<long double>(s.faktor));
-}
-
-inline bool digits2(const char* p, int& v) {
-    const unsigned a = static_cast<unsigned char>(p[0]) - '0';
-    const unsigned b = static_cast<unsigned char>(p[1]) - '0';
-    v = static_cast<int>(a * 10 + b);
-    return a < 10 && b < 10;
-}
-
-// "DD.MM.YYYY<sep>hh:mm:ss<sep>", the form loggers write; anything else goes
-// the general way.
-inline bool fixed_date_time(const char* text, std::size_t len, char sep, int date[3], int clock[3]) {
-    if (len < 20 || text[2] != '.' || text[5] != '.' || text[10] != sep || text[13] != ':' || text[16] != ':' ||
-        text[19] != sep)
-        return false;
-    int y1, y2;
-    return digits2(text, date[0]) && digits2(text + 3, date[1]) && digits2(text + 6, y1) && digits2(text + 8, y2) &&
-           digits2(text + 11, clock[0]) && digits2(text + 14, clock[1]) && digits2(text + 17, clock[2]) &&
-           ((date[2] = y1 * 100 + y2), true);
-}
+inline double scaled(double reading, const Spalte& s) { return extended::scale(reading, s.offset, s.faktor); }
 
 }  // namespace
 
 bool record_loop(LineReader& in, int separator) {
     const char sep = static_cast<char>(separator);
     const bool fused = stops_numbers(sep);
-    // The fixed form holds digits, '.' and ':' between its separators.
     const bool fixed_form = fused && sep != ':';
     const int columns = spalten;
     std::vector<unsigned char> wanted(static_cast<std::size_t>(std::max(columns, 1)), 0);
@@ -99,19 +63,10 @@ bool record_loop(LineReader& in, int separator) {
         char* const end = text + len;
         if (len == 0 || text[0] == sep) continue;  // no date field
 
-        int date[3];
-        int clock_fields[3] = {0, 0, 0};
-        char* p;
-        if (fixed_form && fixed_date_time(text, len, sep, date, clock_fields)) {
-            p = text + 20;
-        } else {
-            char* s1 = find(text, end, sep);
-            char* s2 = s1 != nullptr ? find(s1 + 1, end, sep) : nullptr;
-            if (s2 == nullptr) continue;
-            if (scan_triple(text, s1, '.', date) != 3) continue;
-            scan_triple(s1 + 1, s2, ':', clock_fields);
-            p = s2 + 1;
-        }
+        DateTime dt{};
+        const char* after;
+        if (!read_date_time(text, end, sep, fixed_form, dt, after)) continue;
+        char* p = text + (after - text);
 
         double* const w = spare.data();
         unsigned char* const empty = spare_empty.data();
@@ -141,7 +96,7 @@ bool record_loop(LineReader& in, int separator) {
         if (!complete || (needs_extra && find(p, end, sep) == nullptr)) continue;
 
         std::int64_t t;
-        if (!clock.to_time(date[2], date[1], date[0], clock_fields[0], clock_fields[1], clock_fields[2], t)) continue;
+        if (!clock.to_time(dt.date[2], dt.date[1], dt.date[0], dt.clock[0], dt.clock[1], dt.clock[2], t)) continue;
         if (t < 0 || t > 2147483647) continue;
 
         if (gap > 0 && have_previous && t - previous_time > gap) Ausg(static_cast<int>(t - gap));

@@ -105,5 +105,52 @@ INSTANTIATE_TEST_SUITE_P(
                  "01.07.2021;12:00:00;4.0\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Zones that lowered their standard offset: one hour of standard time
+// happens twice, and each line gets the instant that mktime gives when it is
+// called line by line in file order (here the first one), so the gap rows
+// follow those instants.
+INSTANTIATE_TEST_SUITE_P(
+    StandardOffsetDrops, Time,
+    ::testing::Values(
+        TimeCase{"London1971NoGapRow", "Europe/London", "Minzeit=600\n",
+                 "31.10.1971,01:50:00,1,\n31.10.1971,02:00:00,2,\n31.10.1971,02:10:00,3,\n",
+                 "31.10.1971;01:50:00;1.0\r\n31.10.1971;02:00:00;2.0\r\n31.10.1971;02:10:00;3.0\r\n"},
+        TimeCase{"Moscow2014GapRowBeforeTheRecord", "Europe/Moscow", "Minzeit=600\n",
+                 "26.10.2014,00:50:00,1,\n26.10.2014,01:05:00,2,\n",
+                 "26.10.2014;00:50:00;1.0\r\n26.10.2014;00:55:00;1.0\r\n26.10.2014;01:05:00;2.0\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Lines that almost have the fixed form DD.MM.YYYY<sep>hh:mm:ss: each is read
+// the general way, where a time reading stops at the first character that
+// does not fit and leaves the fields after it at 0. 26.03.2006 is the day of
+// the spring change in Berlin (02:00 standard time); 12:00 is written 13:00.
+INSTANTIATE_TEST_SUITE_P(
+    AlmostFixedForm, Time,
+    ::testing::Values(
+        TimeCase{"MinutesNotDigits", kBerlin, "", "26.03.2006,12:xx:00,1,\n", "26.03.2006;13:00:00;1.0\r\n"},
+        TimeCase{"SecondsNotDigits", kBerlin, "", "26.03.2006,12:30:x0,1,\n", "26.03.2006;13:30:00;1.0\r\n"},
+        TimeCase{"SecondDigitOfMinutes", kBerlin, "", "26.03.2006,12:3x:00,1,\n", "26.03.2006;13:03:00;1.0\r\n"},
+        TimeCase{"HoursNotDigits", kBerlin, "", "26.03.2006,1x:30:00,1,\n", "26.03.2006;01:00:00;1.0\r\n"},
+        TimeCase{"OneDigitMinutes", kBerlin, "", "26.03.2006,12:3:00,1,\n", "26.03.2006;13:03:00;1.0\r\n"},
+        TimeCase{"OneDigitSeconds", kBerlin, "", "26.03.2006,12:30:5,1,\n", "26.03.2006;13:30:05;1.0\r\n"},
+        TimeCase{"SignedMinutes", kBerlin, "", "26.03.2006,12:+5:00,1,\n26.03.2006,12:-5:00,2,\n",
+                 "26.03.2006;13:05:00;1.0\r\n26.03.2006;12:55:00;2.0\r\n"},
+        TimeCase{"SignedSeconds", kBerlin, "", "26.03.2006,12:30:+7,1,\n26.03.2006,12:30:-7,2,\n",
+                 "26.03.2006;13:30:07;1.0\r\n26.03.2006;13:29:53;2.0\r\n"},
+        TimeCase{"BlankInMinutes", kBerlin, "", "26.03.2006,12: 5:00,1,\n", "26.03.2006;13:05:00;1.0\r\n"},
+        // A date that does not give all three numbers is no data line, and
+        // the next line must not inherit anything of it.
+        TimeCase{"DamagedDates", kBerlin, "",
+                 "2x.03.2006,12:00:00,1,\n26.0x.2006,12:00:00,2,\n26.03.2x06,12:00:00,3,\n"
+                 "+6.03.2006,12:00:00,4,\n26.+3.2006,12:00:00,5,\n 6.03.2006,12:00:00,6,\n",
+                 "06.03.2006;12:00:00;4.0\r\n26.03.2006;13:00:00;5.0\r\n06.03.2006;12:00:00;6.0\r\n"},
+        TimeCase{"SemicolonSeparator", kBerlin, "Separator=59\n", "26.03.2006;12:xx:00;1;\n",
+                 "26.03.2006;13:00:00;1.0\r\n"},
+        TimeCase{"TabSeparator", kBerlin, "Separator=9\n", "26.03.2006\t12:30:x0\t1\t\n",
+                 "26.03.2006;13:30:00;1.0\r\n"},
+        TimeCase{"OtherZone", kNewYork, "", "15.01.2010,12:xx:00,1,\n15.01.2010,12:00:x0,2,\n",
+                 "15.01.2010;12:00:00;1.0\r\n15.01.2010;12:00:00;2.0\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace e2e

@@ -92,6 +92,11 @@ ConsoleRun run_console(const std::string& input, const std::vector<std::string>&
     return run;
 }
 
+// sqrt of a negative number is the C library's NaN, the one sign that may
+// differ between platforms: -nan from glibc on x86-64 and from MinGW-w64,
+// nan on aarch64.
+const std::string kLibraryNan = testsupport::kTargetAarch64 ? "nan" : "-nan";
+
 struct DialogueCase {
     const char* what;
     std::string input;
@@ -116,7 +121,7 @@ TEST(Console, PipedDialogues)
              "\n=0.123457\n" + p,
          0},
         {"infinite and NaN values", "1/0\n0-1/0\nsqrt(0-4)\n",
-         p + "\n=inf\n" + p + "\n=-inf\n" + p + "\n=-nan\n" + p, 0},
+         p + "\n=inf\n" + p + "\n=-inf\n" + p + "\n=" + kLibraryNan + "\n" + p, 0},
         {"function level does not see an earlier formula", "(7)\nsin)\n",
          p + "\n=7.000000\n" + p + "\n=0.000000\n" + p, 0},
         {"blank stops, the rest is not read", "1\n2 + 3\n4\n",

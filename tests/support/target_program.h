@@ -7,6 +7,13 @@
 
 namespace testsupport {
 
+// The programs run on aarch64: cross-built for it, or built natively there.
+#if defined(TARGET_AARCH64) || (!defined(TARGET_EMULATOR) && defined(__aarch64__))
+inline constexpr bool kTargetAarch64 = true;
+#else
+inline constexpr bool kTargetAarch64 = false;
+#endif
+
 #ifdef TARGET_WINDOWS
 inline constexpr bool kTargetWindows = true;
 #else

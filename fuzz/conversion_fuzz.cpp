@@ -6,7 +6,8 @@
 // TZ=Europe/Berlin. A run must end with 0 or -1; after 0 the table must be
 // well formed: the header "Datum;Zeit..." and rows "DD.MM.YYYY;hh:mm:ss" with
 // as many cells as the header, each cell empty or a number with one decimal
-// (or inf/nan), and every line ending in CR LF.
+// (or inf/nan), and every line ending in CR LF. The same table must come out
+// of the record loop's plain way.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +21,11 @@
 #include <iterator>
 #include <string>
 
+#include "config_reader.h"
 #include "fuzz_check.h"
+#include "line_reader.h"
+#include "record_loop.h"
+#include "row_writer.h"
 #include "run.h"
 #include "tabwerk_state.h"
 
@@ -105,6 +110,41 @@ void check_table(const std::string& table) {
     }
 }
 
+// The table again, by the record loop's plain way and with a small block, so
+// that lines cross blocks: the short ways must not change a byte.
+std::string plain_table(const Workspace& ws) {
+    tabwerk::Minzeit = 0;
+    tabwerk::spalten = 0;
+    int separator = 44;
+    std::FILE* config = std::fopen(ws.config.c_str(), "r");
+    FUZZ_REQUIRE(config != nullptr);
+    {
+        tabwerk::LineReader in(config, 1 << 16);
+        FUZZ_REQUIRE(tabwerk::read_config(in, separator).read_ok);
+    }
+    std::fclose(config);
+    std::FILE* raw = std::fopen(ws.raw.c_str(), "r");
+    std::FILE* out = std::tmpfile();
+    FUZZ_REQUIRE(raw != nullptr && out != nullptr);
+    {
+        tabwerk::LineReader in(raw, 64);
+        FUZZ_REQUIRE(in.prime());
+        tabwerk::TableWriter writer(out);
+        tabwerk::tabelle = &writer;
+        writer.header();
+        FUZZ_REQUIRE(tabwerk::record_loop(in, separator, true));
+        FUZZ_REQUIRE(writer.finish());
+        tabwerk::tabelle = nullptr;
+    }
+    std::fclose(raw);
+    std::rewind(out);
+    std::string table;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) table.append(buf, n);
+    std::fclose(out);
+    return table;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -124,6 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
     const int status = tabwerk::run(4, argv);
     FUZZ_REQUIRE(status == 0 || status == -1);
-    if (status == 0) check_table(read_file(ws.output));
+    if (status == 0) {
+        const std::string table = read_file(ws.output);
+        check_table(table);
+        FUZZ_REQUIRE(plain_table(ws) == table);
+    }
     return 0;
 }

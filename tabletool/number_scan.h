@@ -70,4 +70,39 @@ inline DecimalScan scan_decimal(const char* p, const char* end) {
     return {q, negative ? -v : v, true};
 }
 
+// scan_decimal for a raw data field that is followed, at the latest at end,
+// by a byte that stops every number (neither a digit, '.', 'e' nor 'E'):
+// within [p, end) or at end itself, and readable. p < end. The short form
+// is read without bound checks, since its digits cannot run past that byte;
+// any other form is handed, from p, to the bounded scan_decimal_any.
+inline DecimalScan scan_reading(const char* p, const char* end) {
+    static constexpr double kPow10[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                          1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const char* q = p;
+    const bool negative = *q == '-';
+    q += negative ? 1 : 0;
+    const char* const first = q;
+    std::uint64_t w = 0;
+    unsigned d;
+    while ((d = static_cast<unsigned char>(*q) - '0') < 10) {
+        w = w * 10 + d;
+        ++q;
+    }
+    long digits = q - first;
+    long frac = 0;
+    if (*q == '.') {
+        const char* const f = ++q;
+        while ((d = static_cast<unsigned char>(*q) - '0') < 10) {
+            w = w * 10 + d;
+            ++q;
+        }
+        frac = q - f;
+        digits += frac;
+    }
+    if (digits < 1 || digits > 19 || w > (std::uint64_t{1} << 53) || *q == 'e' || *q == 'E')
+        return scan_decimal_any(p, end);
+    const double v = static_cast<double>(w) / kPow10[frac];
+    return {q, negative ? -v : v, true};
+}
+
 }  // namespace tabwerk

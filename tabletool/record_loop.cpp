@@ -18,6 +18,15 @@ inline char* find(char* p, char* end, char c) {
     return static_cast<char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
 }
 
+// find for the short fields of a data line: a few bytes by hand before the
+// library call, whose start-up costs more than such a field.
+inline char* find_near(char* p, char* end, char c) {
+    char* const near = end - p > 16 ? p + 16 : end;
+    for (; p < near; ++p)
+        if (*p == c) return p;
+    return find(p, end, c);
+}
+
 // "%d<sep>%d<sep>%d" over [p, end), as the formatted input reads it: white
 // space before each number, the literal characters exactly.
 int scan_triple(const char* p, const char* end, char lit, int v[3]) {
@@ -75,9 +84,13 @@ inline bool fixed_date_time(const char* text, std::size_t len, char sep, int dat
 
 }  // namespace
 
-bool record_loop(LineReader& in, int separator) {
+bool record_loop(LineReader& in, int separator, bool plain) {
     const char sep = static_cast<char>(separator);
-    const bool fused = stops_numbers(sep);
+    // Where no number can run over the separator, a reading's field ends
+    // where the scan of its number stopped, and the line end (the separator
+    // written over it, or the byte after a line cut by a NUL) stops every
+    // scan. The plain way finds each field's end first.
+    const bool fused = stops_numbers(sep) && !plain;
     // The fixed form holds digits, '.' and ':' between its separators.
     const bool fixed_form = fused && sep != ':';
     const int columns = spalten;
@@ -121,32 +134,56 @@ bool record_loop(LineReader& in, int separator) {
             p = s2 + 1;
         }
 
+        // Local pointers: the stores through unsigned char* below would
+        // otherwise make the compiler reload the vectors' data each field.
         double* const w = spare.data();
         unsigned char* const empty = spare_empty.data();
+        const unsigned char* const want = wanted.data();
+        const Spalte* const cols = feld.data();
         bool complete = true;
-        for (int i = 1; i < columns; ++i) {
-            const std::size_t k = static_cast<std::size_t>(i);
-            DecimalScan v{};
-            char* field_end;
-            if (wanted[k] && fused) {
-                v = scan_decimal(p, end);
-                char* const stop = const_cast<char*>(v.stop);
-                field_end = stop < end && *stop == sep ? stop : find(stop, end, sep);
-            } else {
-                field_end = find(p, end, sep);
-                if (wanted[k] && field_end != nullptr) v = scan_decimal(p, field_end);
+        if (fused) {
+            for (int i = 1; i < columns; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i);
+                if (p >= end) {
+                    complete = false;
+                    break;
+                }
+                char* field_end;
+                DecimalScan v{};
+                if (want[k]) {
+                    v = scan_reading(p, end);
+                    char* const stop = const_cast<char*>(v.stop);
+                    field_end = stop < end && *stop == sep ? stop : find_near(stop, end, sep);
+                } else {
+                    field_end = find_near(p, end, sep);
+                }
+                if (field_end == nullptr) {
+                    complete = false;
+                    break;
+                }
+                if (want[k]) {
+                    if (v.ok) w[k] = scaled(v.value, cols[k]);
+                    empty[k] = !v.ok;
+                }
+                p = field_end + 1;
             }
-            if (field_end == nullptr) {
-                complete = false;
-                break;
+        } else {
+            for (int i = 1; i < columns; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i);
+                char* const field_end = find(p, end, sep);
+                if (field_end == nullptr) {
+                    complete = false;
+                    break;
+                }
+                if (want[k]) {
+                    const DecimalScan v = plain ? scan_decimal_any(p, field_end) : scan_decimal(p, field_end);
+                    if (v.ok) w[k] = scaled(v.value, cols[k]);
+                    empty[k] = !v.ok;
+                }
+                p = field_end + 1;
             }
-            if (wanted[k]) {
-                if (v.ok) w[k] = scaled(v.value, feld[k]);
-                empty[k] = !v.ok;
-            }
-            p = field_end + 1;
         }
-        if (!complete || (needs_extra && find(p, end, sep) == nullptr)) continue;
+        if (!complete || (needs_extra && find_near(p, end, sep) == nullptr)) continue;
 
         std::int64_t t;
         if (!clock.to_time(date[2], date[1], date[0], clock_fields[0], clock_fields[1], clock_fields[2], t)) continue;

@@ -1,13 +1,15 @@
-// Fuzz target: the whole conversion, tabwerk's run sequence on real files.
+// Fuzz target: the whole conversion, tabwerk's run sequence on real files,
+// against the plain reference conversion.
 //
-// The input is split at its first form feed (byte 12) into a configuration
-// and a raw data file (no form feed: all configuration, empty raw data). Both
-// are written to a private temporary folder and converted there with
-// TZ=Europe/Berlin. A run must end with 0 or -1; after 0 the table must be
-// well formed: the header "Datum;Zeit..." and rows "DD.MM.YYYY;hh:mm:ss" with
-// as many cells as the header, each cell empty or a number with one decimal
-// (or inf/nan), and every line ending in CR LF. The same table must come out
-// of the record loop's plain way.
+// A first byte from 1 to 31 (but tab, LF, FF and CR) chooses a time zone (see fuzz_zones.h) and is
+// taken off; otherwise the zone is Europe/Berlin. The rest is split at its
+// first form feed (byte 12) into a configuration and a raw data file (no form
+// feed: all configuration, empty raw data). Both are written to a private
+// temporary folder and converted there. The run must end with 0, print what
+// the reference prints and write the table the reference writes, byte for
+// byte; the table must also be well formed: the header "Datum;Zeit..." and
+// rows "DD.MM.YYYY;hh:mm:ss" with as many cells as the header, each cell
+// empty or a number with one decimal (or inf/nan), every line ending in CR LF.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,18 +23,16 @@
 #include <iterator>
 #include <string>
 
-#include "config_reader.h"
 #include "fuzz_check.h"
-#include "line_reader.h"
-#include "record_loop.h"
-#include "row_writer.h"
+#include "fuzz_zones.h"
+#include "plain_conversion.h"
 #include "run.h"
 #include "tabwerk_state.h"
 
 namespace {
 
 struct Workspace {
-    std::string dir, config, raw, output;
+    std::string dir, config, raw, output, console;
 
     Workspace() {
         const char* tmp = std::getenv("TMPDIR");
@@ -42,14 +42,15 @@ struct Workspace {
         config = dir + "/config.txt";
         raw = dir + "/roh.txt";
         output = dir + "/tabelle.csv";
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-        fuzzutil::silence_stdout();
+        console = dir + "/console.txt";
+        // What the run prints is kept for the comparison.
+        FUZZ_REQUIRE(std::freopen(console.c_str(), "w+b", stdout) != nullptr);
     }
     ~Workspace() {
         std::remove(config.c_str());
         std::remove(raw.c_str());
         std::remove(output.c_str());
+        std::remove(console.c_str());
         rmdir(dir.c_str());
     }
 };
@@ -110,51 +111,26 @@ void check_table(const std::string& table) {
     }
 }
 
-// The table again, by the record loop's plain way and with a small block, so
-// that lines cross blocks: the short ways must not change a byte.
-std::string plain_table(const Workspace& ws) {
-    tabwerk::Minzeit = 0;
-    tabwerk::spalten = 0;
-    int separator = 44;
-    std::FILE* config = std::fopen(ws.config.c_str(), "r");
-    FUZZ_REQUIRE(config != nullptr);
-    {
-        tabwerk::LineReader in(config, 1 << 16);
-        FUZZ_REQUIRE(tabwerk::read_config(in, separator).read_ok);
-    }
-    std::fclose(config);
-    std::FILE* raw = std::fopen(ws.raw.c_str(), "r");
-    std::FILE* out = std::tmpfile();
-    FUZZ_REQUIRE(raw != nullptr && out != nullptr);
-    {
-        tabwerk::LineReader in(raw, 64);
-        FUZZ_REQUIRE(in.prime());
-        tabwerk::TableWriter writer(out);
-        tabwerk::tabelle = &writer;
-        writer.header();
-        FUZZ_REQUIRE(tabwerk::record_loop(in, separator, true));
-        FUZZ_REQUIRE(writer.finish());
-        tabwerk::tabelle = nullptr;
-    }
-    std::fclose(raw);
-    std::rewind(out);
-    std::string table;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) table.append(buf, n);
-    std::fclose(out);
-    return table;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Workspace ws;
-    const char* const bytes = reinterpret_cast<const char*>(data);
+    const char* bytes = reinterpret_cast<const char*>(data);
+    std::size_t zone = 0;
+    if (size > 0 && data[0] >= 1 && data[0] <= 31 && data[0] != '\t' && data[0] != '\n' && data[0] != '\f' &&
+        data[0] != '\r') {
+        zone = data[0];
+        ++bytes;
+        --size;
+    }
+    fuzzutil::use_zone(zone);
     const char* const mark = static_cast<const char*>(std::memchr(bytes, '\f', size));
     const std::size_t config_size = mark != nullptr ? static_cast<std::size_t>(mark - bytes) : size;
-    write_file(ws.config, bytes, config_size);
+    const std::string config(bytes, config_size);
     const std::size_t raw_from = mark != nullptr ? config_size + 1 : size;
-    write_file(ws.raw, bytes + raw_from, size - raw_from);
+    const std::string raw(bytes + raw_from, size - raw_from);
+    write_file(ws.config, config.data(), config.size());
+    write_file(ws.raw, raw.data(), raw.size());
     std::remove(ws.output.c_str());
 
     // One run per process in the real program: start from the same state.
@@ -162,12 +138,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tabwerk::spalten = 0;
     std::string a0 = "tabwerk", a1 = ws.raw, a2 = ws.config, a3 = ws.output;
     char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+    std::fflush(stdout);
+    FUZZ_REQUIRE(ftruncate(fileno(stdout), 0) == 0);
+    std::rewind(stdout);
+    fuzzutil::reset_mktime();
     const int status = tabwerk::run(4, argv);
-    FUZZ_REQUIRE(status == 0 || status == -1);
-    if (status == 0) {
-        const std::string table = read_file(ws.output);
-        check_table(table);
-        FUZZ_REQUIRE(plain_table(ws) == table);
-    }
+    std::fflush(stdout);
+    FUZZ_REQUIRE(status == 0);
+    const std::string table = read_file(ws.output);
+    check_table(table);
+
+    fuzzutil::reset_mktime();
+    const reference::Conversion want = reference::convert(config, raw);
+    FUZZ_REQUIRE(read_file(ws.console) == want.console);
+    FUZZ_REQUIRE(table == want.table);
     return 0;
 }

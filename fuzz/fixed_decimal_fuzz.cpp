@@ -4,9 +4,10 @@
 // NaNs with any payload). write_fixed, its exact path write_exact and the
 // padded form must all give the reference's text, for 1 and 6 decimals, and
 // stay within the bytes they are given; so must the table's one-decimal
-// writer write_tenths. The next 8 bytes, where present, are an integer n whose
-// quotient n / 20 (n / 100, n / 1000 by the byte after) and its neighbours
-// lie on or next to ties of the tenths, where the short paths must decide.
+// writer write_tenths. Seven more bytes give a second double a few steps
+// from a tie of the writer's short path, where it must hand over to the
+// exact path: (n + 1/2) / 10^d for n below 10^10, where the short path works,
+// moved by up to seven steps of the last bit.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,30 +20,9 @@
 
 namespace {
 
-void check_tenths(double v, char* out) {
-    const std::string want = fixdec_ref::write_fixed(v, 1);
-    const std::size_t n = fixdec::write_tenths(out, v);
-    FUZZ_REQUIRE(std::string(out, n) == want);
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 8) return 0;
-    double v;
-    std::memcpy(&v, data, sizeof v);
+void check(double v) {
     // Exactly the bytes the writer is promised, so an overrun is caught.
     const std::unique_ptr<char[]> out(new char[fixdec::kMaxFixedLen]);
-    check_tenths(v, out.get());
-    if (size >= 16) {
-        std::int64_t n;
-        std::memcpy(&n, data + 8, sizeof n);
-        const double divisor = size > 16 ? (data[16] % 3 == 0 ? 20.0 : data[16] % 3 == 1 ? 100.0 : 1000.0) : 20.0;
-        const double near = static_cast<double>(n % 1000000000000) / divisor;
-        check_tenths(near, out.get());
-        check_tenths(std::nextafter(near, 0.0), out.get());
-        check_tenths(std::nextafter(near, 1e300), out.get());
-    }
     for (const int decimals : {1, 6}) {
         const std::string want = fixdec_ref::write_fixed(v, decimals);
         FUZZ_REQUIRE(want.size() <= fixdec::kMaxFixedLen);
@@ -53,9 +33,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         n = fixdec::detail::write_exact(out.get(), v, decimals);
         FUZZ_REQUIRE(std::string(out.get(), n) == want);
 
+        if (decimals == 1) {
+            n = fixdec::write_tenths(out.get(), v);
+            FUZZ_REQUIRE(std::string(out.get(), n) == want);
+        }
+
         n = fixdec::write_fixed_padded(out.get(), v, decimals, 15);
         const std::string padded = want.size() < 15 ? std::string(15 - want.size(), ' ') + want : want;
         FUZZ_REQUIRE(std::string(out.get(), n) == padded);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 8) return 0;
+    double v;
+    std::memcpy(&v, data, sizeof v);
+    check(v);
+    if (size >= 15) {
+        std::uint64_t n = 0;
+        for (int i = 8; i < 13; ++i) n = n << 8 | data[i];
+        n %= 10000000000u;
+        const int d = data[13] % 2 == 0 ? 1 : 6;
+        double near = (static_cast<double>(n) + 0.5) / (d == 1 ? 1e1 : 1e6);
+        const int steps = static_cast<std::int8_t>(data[14]) % 8;
+        for (int k = 0; k < (steps < 0 ? -steps : steps); ++k) near = std::nextafter(near, steps < 0 ? 0.0 : 1e300);
+        check(near);
     }
     return 0;
 }

@@ -109,6 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tabwerk::DecimalScan any = tabwerk::scan_decimal_any(p, end);
     check_decimal(p, end, fast);
     check_decimal(p, end, any);
+    // The inline reading and the general one agree to the bit.
+    FUZZ_REQUIRE(fast.ok == any.ok && fast.stop == any.stop);
+    FUZZ_REQUIRE(std::memcmp(&fast.value, &any.value, sizeof fast.value) == 0 || !fast.ok);
     check_int(p, end, tabwerk::scan_int(p, end));
 
     // scan_reading, with the number-stopping byte as the record loop has it:

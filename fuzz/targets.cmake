@@ -1,7 +1,7 @@
 # The fuzz targets and what each is built from. Included by fuzz/ for the
 # libFuzzer build (FUZZ=ON) and by tests/sturdiness/ for the plain replay
 # programs of the normal build.
-set(FUZZ_TARGETS config conversion fixed_decimal number_scan parse)
+set(FUZZ_TARGETS calendar config conversion date_time fixed_decimal number_scan parse)
 set(FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # add_fuzz_executable(<exe> <target> <main>): <main> is "libfuzzer" or the
@@ -25,5 +25,10 @@ function(add_fuzz_executable exe target main)
     target_link_libraries(${exe} PRIVATE fixdec)
   else()
     target_link_libraries(${exe} PRIVATE tabwerk_core)
+  endif()
+  if(target STREQUAL "conversion")
+    # The plain reference conversion the real one is compared with.
+    target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/reference/plain_conversion.cpp)
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/reference)
   endif()
 endfunction()

@@ -1,6 +1,7 @@
 #include "calendar.h"
 
 #include <climits>
+#include <initializer_list>
 
 namespace tabwerk {
 namespace {
@@ -58,10 +59,86 @@ bool StandardTime::from_library(std::int64_t year, std::int64_t month, int day, 
     return true;
 }
 
+namespace {
+
+// Standard time must run evenly from this many hours before an hour block to
+// as many after it for the block to be cached: more than the largest drop of
+// a standard offset since 1970 (seven hours), so that an hour that happens
+// twice always shows as an uneven run.
+constexpr int kQuietHours = 8;
+
+}  // namespace
+
+void StandardTime::probe(std::int64_t block) {
+    block_ = block;
+    linear_ = false;
+    library_behind_ = true;
+    std::int64_t y;
+    int mo, d;
+    const std::int64_t start = block * 3600;
+    civil_from_days(floor_div(start, 86400), y, mo, d);
+    const int h = static_cast<int>(start - floor_div(start, 86400) * 86400) / 3600;
+    std::int64_t before, t0, t1, after;
+    // Hours outside the day are normalised by the library itself.
+    if (!from_library(y, mo, d, h - kQuietHours, 0, 0, before) || !from_library(y, mo, d, h, 0, 0, t0) ||
+        !from_library(y, mo, d, h + 1, 0, 0, t1) || !from_library(y, mo, d, h + 1 + kQuietHours, 0, 0, after) ||
+        t0 - before != kQuietHours * 3600 || t1 - t0 != 3600 || after - t1 != kQuietHours * 3600)
+        return;
+    linear_ = true;
+    shift_ = t0 - start;
+}
+
+// The library's choice between two instants depends on what its last call
+// found. After probes or cached answers, the previous line is asked again so
+// the next call starts where the line-by-line calls would have left it. Its
+// answer must come out as before; where the previous line's hour happens
+// twice and the other instant comes out, a time a few hours off with the same
+// offset (which has one instant) sets the library's state instead.
+void StandardTime::restore_library_state() {
+    library_behind_ = false;
+    std::int64_t t;
+    if (previous_cached_) {
+        // A cached block has one instant for each of its times: the answer
+        // cannot depend on the state.
+        std::int64_t y;
+        int mo, d;
+        civil_from_days(floor_div(cached_local_, 86400), y, mo, d);
+        const int sod = static_cast<int>(cached_local_ - floor_div(cached_local_, 86400) * 86400);
+        from_library(y, mo, d, sod / 3600, sod / 60 % 60, sod % 60, t);
+        return;
+    }
+    if (!have_previous_) return;
+    const Request& p = previous_;
+    if (!from_library(p.year, p.month, p.day, p.hour, p.minute, p.second, t) || !p.ok || t == p.t) return;
+    const std::int64_t local = days_from_civil(p.year, p.month, 1) * 86400 + (p.day - 1) * std::int64_t{86400} +
+                               p.hour * 3600 + p.minute * 60 + p.second;
+    const std::int64_t offset = local - p.t;
+    for (std::int64_t k = 1; k <= kQuietHours; ++k) {
+        for (const std::int64_t other : {local - k * 3600, local + k * 3600}) {
+            std::int64_t y;
+            int mo, d;
+            civil_from_days(floor_div(other, 86400), y, mo, d);
+            const int sod = static_cast<int>(other - floor_div(other, 86400) * 86400);
+            if (from_library(y, mo, d, sod / 3600, sod / 60 % 60, sod % 60, t) && other - t == offset) return;
+        }
+    }
+}
+
+bool StandardTime::line_from_library(const Request& r, std::int64_t& t) {
+    if (library_behind_) restore_library_state();
+    previous_cached_ = false;
+    previous_ = r;
+    previous_.ok = from_library(r.year, r.month, r.day, r.hour, r.minute, r.second, previous_.t);
+    have_previous_ = true;
+    t = previous_.t;
+    return previous_.ok;
+}
+
 bool StandardTime::to_time(int year, int month, int day, int hour, int minute, int second, std::int64_t& t) {
+    const Request r{year, month, day, hour, minute, second, 0, false};
     const bool usual = month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 &&
                        minute >= 0 && minute <= 59 && second >= 0 && second <= 59 && year >= 1800 && year <= 2200;
-    if (!usual) return from_library(year, month, day, hour, minute, second, t);
+    if (!usual) return line_from_library(r, t);
 
     if (day != day_ || month != month_ || year != year_) {
         year_ = year;
@@ -72,22 +149,17 @@ bool StandardTime::to_time(int year, int month, int day, int hour, int minute, i
     const std::int64_t local = days_ * 86400 + hour * 3600 + minute * 60 + second;
     const std::int64_t block = floor_div(local, 3600);
     if (block != block_) {
-        block_ = block;
-        linear_ = false;
-        std::int64_t y;
-        int mo, d;
-        civil_from_days(floor_div(block * 3600, 86400), y, mo, d);
-        const int h = static_cast<int>(block * 3600 - floor_div(block * 3600, 86400) * 86400) / 3600;
-        std::int64_t t0, t1;
-        // The next block's start, given as hour h + 1 of the same day, is
-        // normalised by the library itself.
-        if (from_library(y, mo, d, h, 0, 0, t0) && from_library(y, mo, d, h + 1, 0, 0, t1) && t1 - t0 == 3600) {
-            linear_ = true;
-            shift_ = t0 - block * 3600;
-        }
+        // The first line of a block is the library's own answer; the probes
+        // come after it.
+        const bool ok = line_from_library(r, t);
+        probe(block);
+        return ok;
     }
-    if (!linear_) return from_library(year, month, day, hour, minute, second, t);
+    if (!linear_) return line_from_library(r, t);
     t = local + shift_;
+    cached_local_ = local;
+    previous_cached_ = true;
+    library_behind_ = true;
     return true;
 }
 

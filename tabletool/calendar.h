@@ -20,21 +20,44 @@ std::int64_t days_from_civil(std::int64_t year, int month, int day);
 // The date of a day count from 1970-01-01 (month 1 to 12).
 void civil_from_days(std::int64_t days, std::int64_t& year, int& month, int& day);
 
-// mktime of the given local standard time (daylight-saving flag 0).
+// mktime of the given local standard time (daylight-saving flag 0), called
+// line by line in file order: the result is what those calls give.
 // Fields as read: month 1 to 12, the full year. Returns false when the date
 // cannot be represented as a calendar time.
+//
+// Where an hour of standard time happens twice (a zone lowered its standard
+// offset), the C library picks one of the two instants by what its previous
+// call found, so the cache answers only for hour blocks whose local times
+// each have one instant: the zone's offset is the same from some hours
+// before the block to some hours after it. Every other line goes to the
+// library, and before such a call the library is brought to the state that
+// calling it for every line would have left.
 class StandardTime {
 public:
     bool to_time(int year, int month, int day, int hour, int minute, int second, std::int64_t& t);
 
 private:
+    struct Request {
+        int year, month, day, hour, minute, second;
+        std::int64_t t;
+        bool ok;
+    };
     static bool from_library(std::int64_t year, std::int64_t month, int day, int hour, int minute, int second,
                              std::int64_t& t);
+    bool line_from_library(const Request& r, std::int64_t& t);
+    void probe(std::int64_t block);
+    void restore_library_state();
+
     std::int64_t block_ = INT64_MIN;  // local count / 3600 of the cached block
     std::int64_t shift_ = 0;          // t - local count within the block
     bool linear_ = false;
     int year_ = 0, month_ = 0, day_ = 0;  // the last date, and its day count
     std::int64_t days_ = 0;
+    Request previous_{};  // the last line the library answered
+    bool have_previous_ = false;
+    bool previous_cached_ = false;  // the last line was answered from the cache,
+    std::int64_t cached_local_ = 0;  // for this local count
+    bool library_behind_ = false;  // calls since the last line's own call
 };
 
 // Local broken-down time of t, as localtime_r gives it.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calendar.h"
+#include "date_time_scan.h"
 #include "number_scan.h"
 #include "row_writer.h"
 #include "tabwerk_state.h"
@@ -27,22 +28,6 @@ inline char* find_near(char* p, char* end, char c) {
     return find(p, end, c);
 }
 
-// "%d<sep>%d<sep>%d" over [p, end), as the formatted input reads it: white
-// space before each number, the literal characters exactly.
-int scan_triple(const char* p, const char* end, char lit, int v[3]) {
-    for (int k = 0; k < 3; ++k) {
-        if (k > 0) {
-            if (p >= end || *p != lit) return k;
-            ++p;
-        }
-        const IntScan s = scan_int(p, end);
-        if (!s.ok) return k;
-        v[k] = s.value;
-        p = s.stop;
-    }
-    return 3;
-}
-
 // A number scan cannot run over such a separator, so a field's end is where
 // the scan of its number stopped when a separator stands there.
 bool stops_numbers(char sep) {
@@ -55,42 +40,15 @@ inline double scaled(double reading, const Spalte& s) {
     return static_cast<double>((static_cast<long double>(reading) - s.offset) * static_cast<long double>(s.faktor));
 }
 
-inline bool digits2(const char* p, int& v) {
-    const unsigned a = static_cast<unsigned char>(p[0]) - '0';
-    const unsigned b = static_cast<unsigned char>(p[1]) - '0';
-    v = static_cast<int>(a * 10 + b);
-    return a < 10 && b < 10;
-}
-
-// "DD.MM.YYYY<sep>hh:mm:ss<sep>", the form loggers write; anything else goes
-// the general way. The fields are stored only when the whole form fits, so a
-// line that turns out not to fit reaches the general reading untouched.
-inline bool fixed_date_time(const char* text, std::size_t len, char sep, int date[3], int clock[3]) {
-    if (len < 20 || text[2] != '.' || text[5] != '.' || text[10] != sep || text[13] != ':' || text[16] != ':' ||
-        text[19] != sep)
-        return false;
-    int d, mo, y1, y2, h, mi, s;
-    if (!(digits2(text, d) && digits2(text + 3, mo) && digits2(text + 6, y1) && digits2(text + 8, y2) &&
-          digits2(text + 11, h) && digits2(text + 14, mi) && digits2(text + 17, s)))
-        return false;
-    date[0] = d;
-    date[1] = mo;
-    date[2] = y1 * 100 + y2;
-    clock[0] = h;
-    clock[1] = mi;
-    clock[2] = s;
-    return true;
-}
-
 }  // namespace
 
-bool record_loop(LineReader& in, int separator, bool plain) {
+bool record_loop(LineReader& in, int separator) {
     const char sep = static_cast<char>(separator);
     // Where no number can run over the separator, a reading's field ends
     // where the scan of its number stopped, and the line end (the separator
     // written over it, or the byte after a line cut by a NUL) stops every
-    // scan. The plain way finds each field's end first.
-    const bool fused = stops_numbers(sep) && !plain;
+    // scan.
+    const bool fused = stops_numbers(sep);
     // The fixed form holds digits, '.' and ':' between its separators.
     const bool fixed_form = fused && sep != ':';
     const int columns = spalten;
@@ -120,19 +78,10 @@ bool record_loop(LineReader& in, int separator, bool plain) {
         char* const end = text + len;
         if (len == 0 || text[0] == sep) continue;  // no date field
 
-        int date[3];
-        int clock_fields[3] = {0, 0, 0};
-        char* p;
-        if (fixed_form && fixed_date_time(text, len, sep, date, clock_fields)) {
-            p = text + 20;
-        } else {
-            char* s1 = find(text, end, sep);
-            char* s2 = s1 != nullptr ? find(s1 + 1, end, sep) : nullptr;
-            if (s2 == nullptr) continue;
-            if (scan_triple(text, s1, '.', date) != 3) continue;
-            scan_triple(s1 + 1, s2, ':', clock_fields);
-            p = s2 + 1;
-        }
+        DateTime dt{};
+        const char* after;
+        if (!read_date_time(text, end, sep, fixed_form, dt, after)) continue;
+        char* p = text + (after - text);
 
         // Local pointers: the stores through unsigned char* below would
         // otherwise make the compiler reload the vectors' data each field.
@@ -141,52 +90,36 @@ bool record_loop(LineReader& in, int separator, bool plain) {
         const unsigned char* const want = wanted.data();
         const Spalte* const cols = feld.data();
         bool complete = true;
-        if (fused) {
-            for (int i = 1; i < columns; ++i) {
-                const std::size_t k = static_cast<std::size_t>(i);
+        for (int i = 1; i < columns; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            DecimalScan v{};
+            char* field_end;
+            if (want[k] && fused) {
                 if (p >= end) {
                     complete = false;
                     break;
                 }
-                char* field_end;
-                DecimalScan v{};
-                if (want[k]) {
-                    v = scan_reading(p, end);
-                    char* const stop = const_cast<char*>(v.stop);
-                    field_end = stop < end && *stop == sep ? stop : find_near(stop, end, sep);
-                } else {
-                    field_end = find_near(p, end, sep);
-                }
-                if (field_end == nullptr) {
-                    complete = false;
-                    break;
-                }
-                if (want[k]) {
-                    if (v.ok) w[k] = scaled(v.value, cols[k]);
-                    empty[k] = !v.ok;
-                }
-                p = field_end + 1;
+                v = scan_reading(p, end);
+                char* const stop = const_cast<char*>(v.stop);
+                field_end = stop < end && *stop == sep ? stop : find_near(stop, end, sep);
+            } else {
+                field_end = find_near(p, end, sep);
+                if (want[k] && field_end != nullptr) v = scan_decimal(p, field_end);
             }
-        } else {
-            for (int i = 1; i < columns; ++i) {
-                const std::size_t k = static_cast<std::size_t>(i);
-                char* const field_end = find(p, end, sep);
-                if (field_end == nullptr) {
-                    complete = false;
-                    break;
-                }
-                if (want[k]) {
-                    const DecimalScan v = plain ? scan_decimal_any(p, field_end) : scan_decimal(p, field_end);
-                    if (v.ok) w[k] = scaled(v.value, cols[k]);
-                    empty[k] = !v.ok;
-                }
-                p = field_end + 1;
+            if (field_end == nullptr) {
+                complete = false;
+                break;
             }
+            if (want[k]) {
+                if (v.ok) w[k] = scaled(v.value, cols[k]);
+                empty[k] = !v.ok;
+            }
+            p = field_end + 1;
         }
         if (!complete || (needs_extra && find_near(p, end, sep) == nullptr)) continue;
 
         std::int64_t t;
-        if (!clock.to_time(date[2], date[1], date[0], clock_fields[0], clock_fields[1], clock_fields[2], t)) continue;
+        if (!clock.to_time(dt.date[2], dt.date[1], dt.date[0], dt.clock[0], dt.clock[1], dt.clock[2], t)) continue;
         if (t < 0 || t > 2147483647) continue;
 
         if (gap > 0 && have_previous && t - previous_time > gap) Ausg(static_cast<int>(t - gap));

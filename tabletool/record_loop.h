@@ -7,9 +7,7 @@
 namespace tabwerk {
 
 // Reads raw data lines until the end of the file and has Ausg write their
-// rows. Returns false when reading failed. plain takes the general way for
-// every line (no fixed date form, each field's end found before its number
-// is read), the counterpart the fuzz target holds the short ways against.
-bool record_loop(LineReader& in, int separator, bool plain = false);
+// rows. Returns false when reading failed.
+bool record_loop(LineReader& in, int separator);
 
 }  // namespace tabwerk

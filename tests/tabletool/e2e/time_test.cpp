@@ -98,6 +98,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "01.07.2021;12:00:00;4.0\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Zones that lowered their standard offset: one hour of standard time
+// happens twice, and each line gets the instant that mktime gives when it is
+// called line by line in file order (here the first one), so the gap rows
+// follow those instants.
+INSTANTIATE_TEST_SUITE_P(
+    StandardOffsetDrops, Time,
+    ::testing::Values(
+        TimeCase{"London1971NoGapRow", "Europe/London", "Minzeit=600\n",
+                 "31.10.1971,01:50:00,1,\n31.10.1971,02:00:00,2,\n31.10.1971,02:10:00,3,\n",
+                 "31.10.1971;01:50:00;1.0\r\n31.10.1971;02:00:00;2.0\r\n31.10.1971;02:10:00;3.0\r\n"},
+        TimeCase{"Moscow2014GapRowBeforeTheRecord", "Europe/Moscow", "Minzeit=600\n",
+                 "26.10.2014,00:50:00,1,\n26.10.2014,01:05:00,2,\n",
+                 "26.10.2014;00:50:00;1.0\r\n26.10.2014;00:55:00;1.0\r\n26.10.2014;01:05:00;2.0\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Lines that almost have the fixed form DD.MM.YYYY<sep>hh:mm:ss: each is read
 // the general way, where a time reading stops at the first character that
 // does not fit and leaves the fields after it at 0. 26.03.2006 is the day of

@@ -13,7 +13,7 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PEER = os.path.normpath(os.path.join(HERE, "..", "..", "shared", "peers", "tabelle.awk"))
+PEER = os.path.join(HERE, "tabelle.awk")
 RUNS = 3
 
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "extended.h"
+
 StackEntry Stack[kStackLevels];
 int sp;
 double X[kVariables];
@@ -15,13 +17,13 @@ int assign(double x)
     // The four operations run with a 64-bit significand and are rounded to
     // double only when stored, so a result may differ by one step from plain
     // double arithmetic.
-    const long double old = level.value;
+    const double old = level.value;
     switch (level.op[0]) {
     case '\0': level.value = x; return 0;
-    case '+': level.value = static_cast<double>(old + x); return 0;
-    case '-': level.value = static_cast<double>(old - x); return 0;
-    case '*': level.value = static_cast<double>(old * x); return 0;
-    case '/': level.value = static_cast<double>(old / x); return 0;
+    case '+': level.value = extended::add(old, x); return 0;
+    case '-': level.value = extended::sub(old, x); return 0;
+    case '*': level.value = extended::mul(old, x); return 0;
+    case '/': level.value = extended::div(old, x); return 0;
     default: break;
     }
     // Anything else must be a whole function name.

@@ -62,10 +62,12 @@ bool StandardTime::from_library(std::int64_t year, std::int64_t month, int day, 
 namespace {
 
 // Standard time must run evenly from this many hours before an hour block to
-// as many after it for the block to be cached: more than the largest drop of
-// a standard offset since 1970 (seven hours), so that an hour that happens
-// twice always shows as an uneven run.
-constexpr int kQuietHours = 8;
+// as many after it for the block to be cached: more than the largest change
+// of a UTC offset since 1970 (a whole day, when Apia skipped 30 December
+// 2011), so that an hour that happens twice, or a stretch of local times that
+// never happen, always shows as an uneven run. Inside such a stretch, too,
+// mktime's answer depends on its previous call.
+constexpr int kQuietHours = 25;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "calendar.h"
 #include "date_time_scan.h"
+#include "extended.h"
 #include "number_scan.h"
 #include "row_writer.h"
 #include "tabwerk_state.h"
@@ -36,9 +37,7 @@ bool stops_numbers(char sep) {
 }
 
 // (reading - offset) * faktor with a 64-bit significand, rounded to double once.
-inline double scaled(double reading, const Spalte& s) {
-    return static_cast<double>((static_cast<long double>(reading) - s.offset) * static_cast<long double>(s.faktor));
-}
+inline double scaled(double reading, const Spalte& s) { return extended::scale(reading, s.offset, s.faktor); }
 
 }  // namespace
 

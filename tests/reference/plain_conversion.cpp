@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "extended.h"
 #include "fixed_decimal.h"
 #include "number_scan.h"
 
@@ -184,8 +185,7 @@ Conversion convert(const std::string& config, const std::string& raw) {
             double v;
             next_empty[k] = !read_double(fields[k + 1], v);
             if (!next_empty[k])
-                next[k] = static_cast<double>((static_cast<long double>(v) - columns[k].offset) *
-                                              static_cast<long double>(columns[k].faktor));
+                next[k] = extended::scale(v, columns[k].offset, columns[k].faktor);
         }
 
         const std::int64_t year = std::int64_t{date[2]} - 1900, month = std::int64_t{date[1]} - 1;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,13 +51,40 @@ bool library_time(int y, int mo, int d, int h, int mi, int s, std::int64_t& t) {
     return r != static_cast<std::time_t>(-1);
 }
 
-void expect_standard_time(tabwerk::StandardTime& st, int y, int mo, int d, int h, int mi, int s) {
-    std::int64_t want = 0, got = 0;
-    const bool ok_want = library_time(y, mo, d, h, mi, s, want);
-    const bool ok_got = st.to_time(y, mo, d, h, mi, s, got);
-    ASSERT_EQ(ok_got, ok_want) << y << '-' << mo << '-' << d << ' ' << h << ':' << mi << ':' << s;
-    if (ok_want) {
-        ASSERT_EQ(got, want) << y << '-' << mo << '-' << d << ' ' << h << ':' << mi << ':' << s;
+struct Request {
+    int y, mo, d, h, mi, s;
+};
+
+// mktime picks between the two instants of a doubled hour, and answers for
+// local times that never happen, by what its previous call found: the
+// library's answers are taken for the whole sequence first, then the cache's,
+// both after the same first call.
+void expect_standard_times(const std::vector<Request>& requests) {
+    std::vector<std::int64_t> want(requests.size());
+    std::vector<bool> want_ok(requests.size());
+    std::tm first{};
+    first.tm_year = 100;
+    first.tm_mday = 15;
+    std::mktime(&first);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const Request& r = requests[i];
+        std::int64_t t = 0;
+        want_ok[i] = library_time(r.y, r.mo, r.d, r.h, r.mi, r.s, t);
+        want[i] = t;
+    }
+    first = std::tm{};
+    first.tm_year = 100;
+    first.tm_mday = 15;
+    std::mktime(&first);
+    tabwerk::StandardTime st;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const Request& r = requests[i];
+        std::int64_t got = 0;
+        const bool ok = st.to_time(r.y, r.mo, r.d, r.h, r.mi, r.s, got);
+        ASSERT_EQ(ok, want_ok[i]) << r.y << '-' << r.mo << '-' << r.d << ' ' << r.h << ':' << r.mi << ':' << r.s;
+        if (ok) {
+            ASSERT_EQ(got, want[i]) << r.y << '-' << r.mo << '-' << r.d << ' ' << r.h << ':' << r.mi << ':' << r.s;
+        }
     }
 }
 
@@ -77,7 +105,7 @@ void expect_local_time(tabwerk::LocalTime& lt, std::int64_t t) {
 // Consecutive records, as a logger writes them, through two years with their
 // changes of daylight saving time.
 TEST_P(Zone, StandardTimeMatchesMktimeAlongARecording) {
-    tabwerk::StandardTime st;
+    std::vector<Request> requests;
     for (int y : {1996, 2010, 2011, 2037}) {
         for (std::int64_t k = 0; k < 366 * 24 * 4; ++k) {
             const std::int64_t local = tabwerk::days_from_civil(y, 1, 1) * 86400 + k * 900 + (k % 7) * 61;
@@ -85,14 +113,14 @@ TEST_P(Zone, StandardTimeMatchesMktimeAlongARecording) {
             int mo, d;
             tabwerk::civil_from_days(local / 86400, yy, mo, d);
             const int sod = static_cast<int>(local % 86400);
-            expect_standard_time(st, static_cast<int>(yy), mo, d, sod / 3600, sod / 60 % 60, sod % 60);
-            if (HasFatalFailure()) return;
+            requests.push_back({static_cast<int>(yy), mo, d, sod / 3600, sod / 60 % 60, sod % 60});
         }
     }
+    expect_standard_times(requests);
 }
 
 TEST_P(Zone, StandardTimeMatchesMktimeAnywhere) {
-    tabwerk::StandardTime st;
+    std::vector<Request> requests;
     std::mt19937 rng(7);
     for (int i = 0; i < 30000; ++i) {
         const int y = 1969 + static_cast<int>(rng() % 71);
@@ -102,9 +130,9 @@ TEST_P(Zone, StandardTimeMatchesMktimeAnywhere) {
         const int h = odd ? static_cast<int>(rng() % 50) - 10 : static_cast<int>(rng() % 24);
         const int mi = static_cast<int>(rng() % 60);
         const int s = odd ? static_cast<int>(rng() % 200) - 50 : static_cast<int>(rng() % 60);
-        expect_standard_time(st, y, mo, d, h, mi, s);
-        if (HasFatalFailure()) return;
+        requests.push_back({y, mo, d, h, mi, s});
     }
+    expect_standard_times(requests);
 }
 
 TEST_P(Zone, LocalTimeMatchesLocaltime) {

@@ -156,7 +156,10 @@ bool StandardTime::to_time(int year, int month, int day, int hour, int minute, i
     have_previous_ = true;
     previous_cached_ = false;
     const bool ok = from_library(year, month, day, hour, minute, second, t);
-    repeatable_ = ok && far_from_changes(t);
+    // Fields outside their range are searched for in a normalised form (the
+    // seconds cut to 0..59 first), which may lie near a change although the
+    // answer does not: such a line is not asked again.
+    repeatable_ = usual && ok && far_from_changes(t);
     return ok;
 }
 

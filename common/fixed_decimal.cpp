@@ -234,6 +234,30 @@ char* put_fast(char* out, u64 bits, int decimals) {
     return put_rounded(out, q, s, decimals);
 }
 
+// detail::tenths_tie_up, here where kPow10 is the integer table (in detail
+// it is the header's table of doubles). With k the number of integer digits
+// of mag (0 below 1, -1 below 0.1), the 17-digit form has the unit
+// c^-1 = 10^(k-17), and the tie T = (2 whole + 1) / 20 is a multiple of it. That form reaches T, and then rounds up, exactly when
+// mag >= T - c^-1 / 2, that is 20 c m >= ((2 whole + 1) c - 10) 2^-e2 for
+// mag = m 2^e2. Near a tie mag >= 0.05 is normal and e2 lies in -58..-23, so
+// both sides stay below 2^119.
+bool tie_up(double mag, u64 whole) {
+    const u64 bits = std::bit_cast<u64>(mag);
+    const u64 m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+    const int shift = 1075 - static_cast<int>(bits >> 52);
+    int k = -1;
+    if (whole >= 10) {
+        k = 1;
+        while (k < 10 && whole >= kPow10[k + 1]) ++k;
+    } else if (whole >= 1) {
+        k = 0;
+    }
+    const u128 c = kPow10[17 - k];
+    const u128 lhs = static_cast<u128>(m) * c * 20;
+    const u128 rhs = ((2 * static_cast<u128>(whole) + 1) * c - 10) << shift;
+    return lhs >= rhs;
+}
+
 }  // namespace
 
 std::size_t detail::write_exact(char* out, double v, int decimals) {
@@ -250,6 +274,8 @@ std::size_t detail::write_exact(char* out, double v, int decimals) {
     if (e == nullptr) e = put_slow(o, std::bit_cast<double>(mag), decimals);
     return static_cast<std::size_t>(e - out);
 }
+
+bool detail::tenths_tie_up(double mag, u64 whole) { return tie_up(mag, whole); }
 
 std::size_t write_fixed_padded(char* out, double v, int decimals, int width) {
     char buf[kMaxFixedLen];

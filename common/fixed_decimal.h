@@ -82,6 +82,56 @@ inline std::size_t write_fixed(char* out, double v, int decimals) {
     return detail::write_exact(out, v, decimals);
 }
 
+namespace detail {
+
+// Whether |v| = mag, with mag * 10 within 1e-5 of whole + 0.5 and below 1e10,
+// rounds up to (whole + 1) / 10 under the two roundings. Exact.
+bool tenths_tie_up(double mag, std::uint64_t whole);
+
+inline constexpr std::uint64_t kPow10Int[11] = {1,         10,         100,        1000,      10000,     100000,
+                                                1000000,   10000000,   100000000,  1000000000, 10000000000};
+
+// Writes q / 10 with one decimal, q < 10^11; returns the end.
+inline char* put_tenths(char* out, std::uint64_t q) {
+    std::uint64_t n = q / 10;
+    const char last = static_cast<char>('0' + (q - n * 10));
+    int len = 1;
+    while (len < 10 && n >= kPow10Int[len]) ++len;
+    char* p = out + len;
+    p[0] = '.';
+    p[1] = last;
+    while (n >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        std::memcpy(p - 2, kDigitPairs + 2 * n, 2);
+    } else {
+        p[-1] = static_cast<char>('0' + n);
+    }
+    return out + len + 2;
+}
+
+}  // namespace detail
+
+// write_fixed(out, v, 1), the form of every table cell. Below 1e9 the value
+// is taken as integer tenths: the short test of write_fixed decides all but
+// the near ties, and those are decided exactly by one integer comparison
+// instead of the general exact path.
+inline std::size_t write_tenths(char* out, double v) {
+    const double mag = std::fabs(v);
+    const double r = mag * 10.0;
+    if (!(r < 1e10)) return detail::write_exact(out, v, 1);  // NaN too
+    const auto whole = static_cast<std::uint64_t>(r);
+    const double frac = r - static_cast<double>(whole);  // exact
+    bool up = frac > 0.5;
+    if (frac >= 0.5 - 1e-5 && frac <= 0.5 + 1e-5) up = detail::tenths_tie_up(mag, whole);
+    char* o = out;
+    if (std::signbit(v)) *o++ = '-';
+    return static_cast<std::size_t>(detail::put_tenths(o, whole + (up ? 1 : 0)) - out);
+}
+
 // As write_fixed, right-aligned with blanks in a field of at least `width`
 // bytes (the effect of "%<width>.<decimals>f"); out must hold
 // max(width, kMaxFixedLen) bytes.

@@ -3,10 +3,11 @@
 // The first 8 bytes are the double (any bit pattern: subnormals, infinities,
 // NaNs with any payload). write_fixed, its exact path write_exact and the
 // padded form must all give the reference's text, for 1 and 6 decimals, and
-// stay within the bytes they are given. Seven more bytes give a second double
-// a few steps from a tie of the writer's short path, where it must hand over
-// to the exact path: (n + 1/2) / 10^d for n below 10^10, where the short path
-// works, moved by up to seven steps of the last bit.
+// stay within the bytes they are given; so must the table's one-decimal
+// writer write_tenths. Seven more bytes give a second double a few steps
+// from a tie of the writer's short path, where it must hand over to the
+// exact path: (n + 1/2) / 10^d for n below 10^10, where the short path works,
+// moved by up to seven steps of the last bit.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,11 @@ void check(double v) {
 
         n = fixdec::detail::write_exact(out.get(), v, decimals);
         FUZZ_REQUIRE(std::string(out.get(), n) == want);
+
+        if (decimals == 1) {
+            n = fixdec::write_tenths(out.get(), v);
+            FUZZ_REQUIRE(std::string(out.get(), n) == want);
+        }
 
         n = fixdec::write_fixed_padded(out.get(), v, decimals, 15);
         const std::string padded = want.size() < 15 ? std::string(15 - want.size(), ' ') + want : want;

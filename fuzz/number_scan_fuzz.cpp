@@ -3,7 +3,9 @@
 // Each scanner's claim (where it stopped, whether it read a number) is
 // checked against the decimal-only grammar, and its value against strtod or
 // strtol applied to the very prefix it claims to have read. The input lies in
-// an exact-size buffer, so that a read past the bound is caught.
+// an exact-size buffer, so that a read past the bound is caught. The
+// record loop's scan_reading, which relies on a byte that stops the number,
+// must agree with the bounded scanner.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -89,6 +91,12 @@ void check_int(const char* p, const char* end, const tabwerk::IntScan& r) {
     if (fits) FUZZ_REQUIRE(r.value == want);
 }
 
+void check_same(const tabwerk::DecimalScan& a, const tabwerk::DecimalScan& b) {
+    FUZZ_REQUIRE(a.ok == b.ok);
+    FUZZ_REQUIRE(a.stop == b.stop);
+    FUZZ_REQUIRE(std::memcmp(&a.value, &b.value, sizeof a.value) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,5 +113,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(fast.ok == any.ok && fast.stop == any.stop);
     FUZZ_REQUIRE(std::memcmp(&fast.value, &any.value, sizeof fast.value) == 0 || !fast.ok);
     check_int(p, end, tabwerk::scan_int(p, end));
+
+    // scan_reading, with the number-stopping byte as the record loop has it:
+    // the separator written over the line end (last byte of the range), or
+    // the byte just after the range (a line cut by a NUL). It must agree
+    // with the bounded scanner on the same range.
+    if (size > 0) {
+        const std::unique_ptr<char[]> field(new char[size + 1]);
+        std::memcpy(field.get(), data, size);
+        field[size] = '\0';
+        const char* const f = field.get();
+        check_same(tabwerk::scan_reading(f, f + size), tabwerk::scan_decimal_any(f, f + size));
+        field[size - 1] = ',';
+        const tabwerk::DecimalScan cut = tabwerk::scan_reading(f, f + size);
+        check_same(cut, tabwerk::scan_decimal_any(f, f + size));
+        check_decimal(f, f + size, cut);
+    }
     return 0;
 }

@@ -64,19 +64,38 @@ bool StandardTime::from_library(std::int64_t year, std::int64_t month, int day, 
 namespace {
 
 // Standard time must run evenly from this many hours before an hour block to
-// as many after it for the block to be cached: more than the largest change
-// of a UTC offset since 1970 (a whole day, when Apia skipped 30 December
-// 2011), so that an hour that happens twice, or a stretch of local times that
-// never happen, always shows as an uneven run. Inside such a stretch, too,
-// mktime's answer depends on its previous call.
+// as many after it for the block to be cached, and a line's answer must lie
+// this far from any change of the zone's offset for the line to be asked
+// again: more than the largest change of a UTC offset since 1970 (a whole
+// day, when Apia skipped 30 December 2011).
 constexpr int kQuietHours = 25;
+
+// The zone's offset (local count minus t, leap seconds included) and
+// daylight-saving flag at t.
+bool offset_at(std::int64_t t, std::int64_t& offset, int& isdst) {
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    if (localtime_r(&tt, &tm) == nullptr || tm.tm_sec > 59) return false;
+    offset = local_count(tm) - t;
+    isdst = tm.tm_isdst;
+    return true;
+}
+
+// No change of the zone's offset within a day of t: a local time with this
+// answer has it whatever the library's previous call found.
+bool far_from_changes(std::int64_t t) {
+    std::int64_t o0, o1, o2;
+    int d0, d1, d2;
+    return offset_at(t - kQuietHours * 3600, o0, d0) && offset_at(t, o1, d1) &&
+           offset_at(t + kQuietHours * 3600, o2, d2) && o0 == o1 && o1 == o2 && d0 == d1 && d1 == d2;
+}
 
 }  // namespace
 
 void StandardTime::probe(std::int64_t block) {
-    block_ = block;
+    probed_ = true;
     linear_ = false;
-    library_behind_ = true;
+    library_exact_ = false;
     std::int64_t y;
     int mo, d;
     const std::int64_t start = block * 3600;
@@ -92,79 +111,58 @@ void StandardTime::probe(std::int64_t block) {
     shift_ = t0 - start;
 }
 
-// The library's choice between two instants depends on what its last call
-// found. After probes or cached answers, the previous line is asked again so
-// the next call starts where the line-by-line calls would have left it. Its
-// answer must come out as before; where the previous line's hour happens
-// twice and the other instant comes out, a time a few hours off with the same
-// offset (which has one instant) sets the library's state instead.
-void StandardTime::restore_library_state() {
-    library_behind_ = false;
-    std::int64_t t;
-    if (previous_cached_) {
-        // A cached block has one instant for each of its times: the answer
-        // cannot depend on the state.
-        std::int64_t y;
-        int mo, d;
-        civil_from_days(floor_div(cached_local_, 86400), y, mo, d);
-        const int sod = static_cast<int>(cached_local_ - floor_div(cached_local_, 86400) * 86400);
-        from_library(y, mo, d, sod / 3600, sod / 60 % 60, sod % 60, t);
-        return;
-    }
-    if (!have_previous_) return;
-    const Request& p = previous_;
-    if (!from_library(p.year, p.month, p.day, p.hour, p.minute, p.second, t) || !p.ok || t == p.t) return;
-    const std::int64_t local = days_from_civil(p.year, p.month, 1) * 86400 + (p.day - 1) * std::int64_t{86400} +
-                               p.hour * 3600 + p.minute * 60 + p.second;
-    const std::int64_t offset = local - p.t;
-    for (std::int64_t k = 1; k <= kQuietHours; ++k) {
-        for (const std::int64_t other : {local - k * 3600, local + k * 3600}) {
-            std::int64_t y;
-            int mo, d;
-            civil_from_days(floor_div(other, 86400), y, mo, d);
-            const int sod = static_cast<int>(other - floor_div(other, 86400) * 86400);
-            if (from_library(y, mo, d, sod / 3600, sod / 60 % 60, sod % 60, t) && other - t == offset) return;
-        }
-    }
-}
-
-bool StandardTime::line_from_library(const Request& r, std::int64_t& t) {
-    if (library_behind_) restore_library_state();
-    previous_cached_ = false;
-    previous_ = r;
-    previous_.ok = from_library(r.year, r.month, r.day, r.hour, r.minute, r.second, previous_.t);
-    have_previous_ = true;
-    t = previous_.t;
-    return previous_.ok;
-}
-
 bool StandardTime::to_time(int year, int month, int day, int hour, int minute, int second, std::int64_t& t) {
-    const Request r{year, month, day, hour, minute, second, 0, false};
     const bool usual = month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 &&
                        minute >= 0 && minute <= 59 && second >= 0 && second <= 59 && year >= 1800 && year <= 2200;
-    if (!usual) return line_from_library(r, t);
+    if (usual) {
+        if (day != day_ || month != month_ || year != year_) {
+            year_ = year;
+            month_ = month;
+            day_ = day;
+            days_ = days_from_civil(year, month, 1) + (day - 1);
+        }
+        const std::int64_t local = days_ * 86400 + hour * 3600 + minute * 60 + second;
+        const std::int64_t block = floor_div(local, 3600);
+        if (block != block_) {
+            block_ = block;
+            probed_ = false;
+        }
+        // Probes disturb the library's state; only when the last line can
+        // set it again.
+        if (!probed_ && repeatable_) probe(block);
+        if (linear_ && probed_) {
+            t = local + shift_;
+            previous_cached_ = true;
+            cached_local_ = local;
+            library_exact_ = false;
+            return true;
+        }
+    }
 
-    if (day != day_ || month != month_ || year != year_) {
-        year_ = year;
-        month_ = month;
-        day_ = day;
-        days_ = days_from_civil(year, month, 1) + (day - 1);
+    if (!library_exact_) {
+        // Ask for the last line again, as the line-by-line calls left it.
+        std::int64_t ignored;
+        if (previous_cached_) {
+            std::int64_t y;
+            int mo, d;
+            civil_from_days(floor_div(cached_local_, 86400), y, mo, d);
+            const int sod = static_cast<int>(cached_local_ - floor_div(cached_local_, 86400) * 86400);
+            from_library(y, mo, d, sod / 3600, sod / 60 % 60, sod % 60, ignored);
+        } else if (have_previous_) {
+            const Request& p = previous_;
+            from_library(p.year, p.month, p.day, p.hour, p.minute, p.second, ignored);
+        }
+        library_exact_ = true;
     }
-    const std::int64_t local = days_ * 86400 + hour * 3600 + minute * 60 + second;
-    const std::int64_t block = floor_div(local, 3600);
-    if (block != block_) {
-        // The first line of a block is the library's own answer; the probes
-        // come after it.
-        const bool ok = line_from_library(r, t);
-        probe(block);
-        return ok;
-    }
-    if (!linear_) return line_from_library(r, t);
-    t = local + shift_;
-    cached_local_ = local;
-    previous_cached_ = true;
-    library_behind_ = true;
-    return true;
+    previous_ = Request{year, month, day, hour, minute, second};
+    have_previous_ = true;
+    previous_cached_ = false;
+    const bool ok = from_library(year, month, day, hour, minute, second, t);
+    // Fields outside their range are searched for in a normalised form (the
+    // seconds cut to 0..59 first), which may lie near a change although the
+    // answer does not: such a line is not asked again.
+    repeatable_ = usual && ok && far_from_changes(t);
+    return ok;
 }
 
 void LocalTime::at(std::int64_t t, LocalFields& out) {

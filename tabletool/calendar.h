@@ -26,12 +26,14 @@ void civil_from_days(std::int64_t days, std::int64_t& year, int& month, int& day
 // cannot be represented as a calendar time.
 //
 // Where an hour of standard time happens twice (a zone lowered its standard
-// offset), the C library picks one of the two instants by what its previous
-// call found, so the cache answers only for hour blocks whose local times
-// each have one instant: the zone's offset is the same from some hours
-// before the block to some hours after it. Every other line goes to the
-// library, and before such a call the library is brought to the state that
-// calling it for every line would have left.
+// offset) or never happens (a zone skipped a day), the C library's answer
+// depends on what its previous call found. So the cache answers only for hour
+// blocks where standard time runs evenly for a day on either side, and the
+// library's state is kept as the line-by-line calls would leave it: the
+// probes that judge a block are made only when the last line can be asked
+// again with the same outcome (its answer lies a day away from any change of
+// the zone's offset), and it is asked again before the next line the library
+// answers.
 class StandardTime {
 public:
     bool to_time(int year, int month, int day, int hour, int minute, int second, std::int64_t& t);
@@ -39,25 +41,26 @@ public:
 private:
     struct Request {
         int year, month, day, hour, minute, second;
-        std::int64_t t;
-        bool ok;
     };
     static bool from_library(std::int64_t year, std::int64_t month, int day, int hour, int minute, int second,
                              std::int64_t& t);
-    bool line_from_library(const Request& r, std::int64_t& t);
     void probe(std::int64_t block);
-    void restore_library_state();
 
-    std::int64_t block_ = INT64_MIN;  // local count / 3600 of the cached block
+    std::int64_t block_ = INT64_MIN;  // local count / 3600 of the current block
+    bool probed_ = false;             // the block has been judged
+    bool linear_ = false;             // and may be answered from shift_
     std::int64_t shift_ = 0;          // t - local count within the block
-    bool linear_ = false;
     int year_ = 0, month_ = 0, day_ = 0;  // the last date, and its day count
     std::int64_t days_ = 0;
-    Request previous_{};  // the last line the library answered
+    // The last line, when asking for it again gives the same answer and
+    // leaves the library as it was after it: a cached line (its local count)
+    // or a line the library answered far from any change.
+    bool repeatable_ = false;
+    bool previous_cached_ = false;
+    std::int64_t cached_local_ = 0;
+    Request previous_{};
     bool have_previous_ = false;
-    bool previous_cached_ = false;  // the last line was answered from the cache,
-    std::int64_t cached_local_ = 0;  // for this local count
-    bool library_behind_ = false;  // calls since the last line's own call
+    bool library_exact_ = true;  // the library's state is the line-by-line one
 };
 
 // Local broken-down time of t, as localtime_r gives it.

@@ -25,7 +25,13 @@ bool LineReader::refill() {
         end_ = static_cast<std::size_t>(static_cast<const char*>(z) - block_.get());
         at_end_ = true;
     }
+    nul_ = first_nul(0);
     return end_ > 0;
+}
+
+std::size_t LineReader::first_nul(std::size_t from) const {
+    const void* nul = std::memchr(block_.get() + from, 0, end_ - from);
+    return nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - block_.get()) : end_;
 }
 
 bool LineReader::next(Line& line) {
@@ -42,8 +48,10 @@ bool LineReader::next(Line& line) {
         line.terminated = true;
         if (line.len > 0 && line.text[line.len - 1] == '\r') --line.len;
         line.has_line_end = true;
-        if (const void* nul = std::memchr(line.text, 0, line.len)) {
-            line.len = static_cast<std::size_t>(static_cast<const char*>(nul) - line.text);
+        const std::size_t start = static_cast<std::size_t>(line.text - base);
+        if (nul_ < start) nul_ = first_nul(start);  // passed: a cut line or a spilled one
+        if (nul_ < static_cast<std::size_t>(lf - base)) {
+            line.len = nul_ - start;
             line.has_line_end = false;
         }
     } else {

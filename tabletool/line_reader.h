@@ -36,6 +36,7 @@ public:
 
 private:
     bool refill();
+    std::size_t first_nul(std::size_t from) const;
 
     std::FILE* file_;
     // Not zero-filled: a small file touches only the bytes it fills.
@@ -45,6 +46,9 @@ private:
     std::size_t end_ = 0;
     bool at_end_ = false;  // no further fread: end of file, Ctrl-Z or error
     bool failed_ = false;
+    // The first NUL in the block from where it was last looked for, or end_:
+    // looked for once per block and after each NUL, not once per line.
+    std::size_t nul_ = 0;
     std::vector<char> spill_;  // a line that crosses blocks
 };
 

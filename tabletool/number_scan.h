@@ -37,37 +37,55 @@ DecimalScan scan_decimal_any(const char* p, const char* end);
 // White space as the formatted input skips it.
 inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+namespace detail {
+
 // The form readings mostly have: [-] digits [. digits], at most 19 digits
 // that make an integer w below 2^53, no exponent. Its value w / 10^f (f <= 19)
-// is one correctly rounded division of two exact doubles.
-inline DecimalScan scan_decimal(const char* p, const char* end) {
+// is one correctly rounded division of two exact doubles. Bounded: every
+// byte is checked against end; unbounded: a byte that stops every number is
+// known to come at the latest at end. Any other form goes to
+// scan_decimal_any from p.
+template <bool Bounded>
+inline DecimalScan scan_short_decimal(const char* p, const char* end) {
     static constexpr double kPow10[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                           1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const auto in = [end](const char* q) { return !Bounded || q < end; };
     const char* q = p;
-    const bool negative = q < end && *q == '-';
+    const bool negative = in(q) && *q == '-';
     if (negative) ++q;
     const char* const first = q;
     std::uint64_t w = 0;
     unsigned d;
-    while (q < end && (d = static_cast<unsigned char>(*q) - '0') < 10) {
+    while (in(q) && (d = static_cast<unsigned char>(*q) - '0') < 10) {
         w = w * 10 + d;
         ++q;
     }
     long digits = q - first;
     long frac = 0;
-    if (q < end && *q == '.') {
+    if (in(q) && *q == '.') {
         const char* const f = ++q;
-        while (q < end && (d = static_cast<unsigned char>(*q) - '0') < 10) {
+        while (in(q) && (d = static_cast<unsigned char>(*q) - '0') < 10) {
             w = w * 10 + d;
             ++q;
         }
         frac = q - f;
         digits += frac;
     }
-    if (digits < 1 || digits > 19 || w > (std::uint64_t{1} << 53) || (q < end && (*q == 'e' || *q == 'E')))
+    if (digits < 1 || digits > 19 || w > (std::uint64_t{1} << 53) || (in(q) && (*q == 'e' || *q == 'E')))
         return scan_decimal_any(p, end);
     const double v = static_cast<double>(w) / kPow10[frac];
     return {q, negative ? -v : v, true};
 }
+
+}  // namespace detail
+
+inline DecimalScan scan_decimal(const char* p, const char* end) { return detail::scan_short_decimal<true>(p, end); }
+
+// scan_decimal for a raw data field that is followed, at the latest at end,
+// by a byte that stops every number (neither a digit, '.', 'e' nor 'E'):
+// within [p, end) or at end itself, and readable. p < end. The short form
+// is read without bound checks, since its digits cannot run past that byte;
+// any other form is handed, from p, to the bounded scan_decimal_any.
+inline DecimalScan scan_reading(const char* p, const char* end) { return detail::scan_short_decimal<false>(p, end); }
 
 }  // namespace tabwerk

@@ -20,6 +20,15 @@ inline char* find(char* p, char* end, char c) {
     return static_cast<char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
 }
 
+// find for the short fields of a data line: a few bytes by hand before the
+// library call, whose start-up costs more than such a field.
+inline char* find_near(char* p, char* end, char c) {
+    char* const near = end - p > 16 ? p + 16 : end;
+    for (; p < near; ++p)
+        if (*p == c) return p;
+    return find(p, end, c);
+}
+
 // A number scan cannot run over such a separator, so a field's end is where
 // the scan of its number stopped when a separator stands there.
 bool stops_numbers(char sep) {
@@ -34,7 +43,12 @@ inline double scaled(double reading, const Spalte& s) { return extended::scale(r
 
 bool record_loop(LineReader& in, int separator) {
     const char sep = static_cast<char>(separator);
+    // Where no number can run over the separator, a reading's field ends
+    // where the scan of its number stopped, and the line end (the separator
+    // written over it, or the byte after a line cut by a NUL) stops every
+    // scan.
     const bool fused = stops_numbers(sep);
+    // The fixed form holds digits, '.' and ':' between its separators.
     const bool fixed_form = fused && sep != ':';
     const int columns = spalten;
     std::vector<unsigned char> wanted(static_cast<std::size_t>(std::max(columns, 1)), 0);
@@ -68,32 +82,40 @@ bool record_loop(LineReader& in, int separator) {
         if (!read_date_time(text, end, sep, fixed_form, dt, after)) continue;
         char* p = text + (after - text);
 
+        // Local pointers: the stores through unsigned char* below would
+        // otherwise make the compiler reload the vectors' data each field.
         double* const w = spare.data();
         unsigned char* const empty = spare_empty.data();
+        const unsigned char* const want = wanted.data();
+        const Spalte* const cols = feld.data();
         bool complete = true;
         for (int i = 1; i < columns; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
             DecimalScan v{};
             char* field_end;
-            if (wanted[k] && fused) {
-                v = scan_decimal(p, end);
+            if (want[k] && fused) {
+                if (p >= end) {
+                    complete = false;
+                    break;
+                }
+                v = scan_reading(p, end);
                 char* const stop = const_cast<char*>(v.stop);
-                field_end = stop < end && *stop == sep ? stop : find(stop, end, sep);
+                field_end = stop < end && *stop == sep ? stop : find_near(stop, end, sep);
             } else {
-                field_end = find(p, end, sep);
-                if (wanted[k] && field_end != nullptr) v = scan_decimal(p, field_end);
+                field_end = find_near(p, end, sep);
+                if (want[k] && field_end != nullptr) v = scan_decimal(p, field_end);
             }
             if (field_end == nullptr) {
                 complete = false;
                 break;
             }
-            if (wanted[k]) {
-                if (v.ok) w[k] = scaled(v.value, feld[k]);
+            if (want[k]) {
+                if (v.ok) w[k] = scaled(v.value, cols[k]);
                 empty[k] = !v.ok;
             }
             p = field_end + 1;
         }
-        if (!complete || (needs_extra && find(p, end, sep) == nullptr)) continue;
+        if (!complete || (needs_extra && find_near(p, end, sep) == nullptr)) continue;
 
         std::int64_t t;
         if (!clock.to_time(dt.date[2], dt.date[1], dt.date[0], dt.clock[0], dt.clock[1], dt.clock[2], t)) continue;

@@ -6,15 +6,6 @@
 #include "tabwerk_state.h"
 
 namespace tabwerk {
-namespace {
-
-inline char* put2(char* p, int v) {
-    p[0] = static_cast<char>('0' + v / 10);
-    p[1] = static_cast<char>('0' + v % 10);
-    return p + 2;
-}
-
-}  // namespace
 
 TableWriter::TableWriter(std::FILE* out, std::size_t buffer_size)
     : out_(out),
@@ -62,26 +53,35 @@ void TableWriter::row(std::int64_t t) {
         std::memcpy(date_, tmp, date_len_);
         date_day_ = lf.day_count;
     }
-    reserve(date_len_ + 8);
-    std::memcpy(cur_, date_, date_len_);
-    char* p = cur_ + date_len_;
-    p = put2(p, lf.hour);
-    *p++ = ':';
-    p = put2(p, lf.minute);
-    *p++ = ':';
-    p = put2(p, lf.second);
-    cur_ = p;
-    const double* w = werte.data();
-    const unsigned char* empty = leer.data();
+    // The row is built through a local pointer: stores through char* would
+    // make the compiler reload the members after every byte.
+    constexpr std::size_t kCell = fixdec::kMaxFixedLen + 1;
+    reserve(sizeof date_ + 8 + kCell + 2);
+    char* p = cur_;
+    std::memcpy(p, date_, sizeof date_);
+    p += date_len_;
+    std::memcpy(p, fixdec::detail::kDigitPairs + 2 * lf.hour, 2);
+    p[2] = ':';
+    std::memcpy(p + 3, fixdec::detail::kDigitPairs + 2 * lf.minute, 2);
+    p[5] = ':';
+    std::memcpy(p + 6, fixdec::detail::kDigitPairs + 2 * lf.second, 2);
+    p += 8;
+    const double* const w = werte.data();
+    const unsigned char* const empty = leer.data();
+    const char* limit = limit_;
     for (const int i : wanted_) {
-        reserve(fixdec::kMaxFixedLen + 1);
-        *cur_++ = ';';
-        if (!empty[i]) cur_ += fixdec::write_fixed(cur_, w[i], 1);
+        if (static_cast<std::size_t>(limit - p) < kCell + 2) {
+            cur_ = p;
+            drain();
+            p = cur_;
+            limit = limit_;
+        }
+        *p++ = ';';
+        if (!empty[i]) p += fixdec::write_tenths(p, w[i]);
     }
-    reserve(2);
-    cur_[0] = '\r';
-    cur_[1] = '\n';
-    cur_ += 2;
+    p[0] = '\r';
+    p[1] = '\n';
+    cur_ = p + 2;
 }
 
 TableWriter* tabelle = nullptr;

@@ -41,7 +41,7 @@ private:
     std::vector<int> wanted_;
     LocalTime clock_;
     std::int64_t date_day_ = INT64_MIN;
-    char date_[16];  // "DD.MM.YYYY;" of date_day_
+    char date_[16] = {};  // "DD.MM.YYYY;" of date_day_, copied whole
     std::size_t date_len_ = 0;
 };
 

@@ -18,6 +18,11 @@ std::string fixed(double v, int decimals) {
     return std::string(buf, fixdec::write_fixed(buf, v, decimals));
 }
 
+std::string tenths(double v) {
+    char buf[fixdec::kMaxFixedLen];
+    return std::string(buf, fixdec::write_tenths(buf, v));
+}
+
 struct Case {
     double value;
     int decimals;
@@ -29,6 +34,9 @@ class FixedCases : public testing::TestWithParam<Case> {};
 TEST_P(FixedCases, WritesExactly) {
     const Case& c = GetParam();
     EXPECT_EQ(fixed(c.value, c.decimals), c.text) << "value " << c.value;
+    if (c.decimals == 1) {
+        EXPECT_EQ(tenths(c.value), c.text) << "tenths, value " << c.value;
+    }
     EXPECT_EQ(fixdec_ref::write_fixed(c.value, c.decimals), c.text) << "reference, value " << c.value;
 }
 
@@ -39,6 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Ties, FixedCases, testing::Values(
     Case{0.35, 1, "0.3"}, Case{30.15, 1, "30.1"}, Case{12.345, 1, "12.3"},
     Case{1125899906842624.25, 1, "1125899906842624.3"},
     Case{0.05, 1, "0.1"}, Case{0.0499999999999999, 1, "0.0"},
+    // ties at the digit counts and the top of the tenths path
+    Case{0.15, 1, "0.1"}, Case{0.45, 1, "0.5"}, Case{0.95, 1, "0.9"}, Case{10.05, 1, "10.1"},
+    Case{99.95, 1, "100.0"}, Case{99999999.25, 1, "99999999.3"}, Case{999999999.95, 1, "1000000000.0"},
+    Case{8589934591.75, 1, "8589934591.8"},
     Case{2.5, 0, "3"}, Case{0.5, 6, "0.500000"}, Case{0.0000015, 6, "0.000002"}, Case{0.0000005, 6, "0.000000"}));
 
 INSTANTIATE_TEST_SUITE_P(Carry, FixedCases, testing::Values(
@@ -90,6 +102,9 @@ TEST(FixedRandom, AgreesWithExactReference) {
         for (int d : {1, 6}) {
             const std::string want = fixdec_ref::write_fixed(v, d);
             ASSERT_EQ(fixed(v, d), want) << std::hexfloat << v << " decimals " << d;
+            if (d == 1) {
+                ASSERT_EQ(tenths(v), want) << std::hexfloat << v;
+            }
             char buf[fixdec::kMaxFixedLen];  // the exact path alone, also where the short path would answer
             ASSERT_EQ(std::string(buf, fixdec::detail::write_exact(buf, v, d)), want) << std::hexfloat << v << " decimals " << d;
         }

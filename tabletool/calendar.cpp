@@ -75,7 +75,7 @@ constexpr int kQuietHours = 25;
 bool offset_at(std::int64_t t, std::int64_t& offset, int& isdst) {
     const std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
-    if (localtime_r(&tt, &tm) == nullptr || tm.tm_sec > 59) return false;
+    if (!platform::local_time(tt, tm) || tm.tm_sec > 59) return false;
     offset = local_count(tm) - t;
     isdst = tm.tm_isdst;
     return true;

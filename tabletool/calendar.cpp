@@ -135,7 +135,8 @@ bool StandardTime::to_time(int year, int month, int day, int hour, int minute, i
             previous_cached_ = true;
             cached_local_ = local;
             library_exact_ = false;
-            return true;
+            // mktime's answer for the second before 1970 is its error value.
+            return t != -1;
         }
     }
 

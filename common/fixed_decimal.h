@@ -126,7 +126,9 @@ inline std::size_t write_tenths(char* out, double v) {
     const auto whole = static_cast<std::uint64_t>(r);
     const double frac = r - static_cast<double>(whole);  // exact
     bool up = frac > 0.5;
-    if (frac >= 0.5 - 1e-5 && frac <= 0.5 + 1e-5) up = detail::tenths_tie_up(mag, whole);
+    // One test for the near ties, rare enough to be predicted: two would
+    // each fail at random with the data's last digits.
+    if (std::fabs(frac - 0.5) <= 1e-5) up = detail::tenths_tie_up(mag, whole);
     char* o = out;
     if (std::signbit(v)) *o++ = '-';
     return static_cast<std::size_t>(detail::put_tenths(o, whole + (up ? 1 : 0)) - out);

@@ -1,6 +1,7 @@
 #include "record_loop.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -51,8 +52,14 @@ bool record_loop(LineReader& in, int separator) {
     // The fixed form holds digits, '.' and ':' between its separators.
     const bool fixed_form = fused && sep != ':';
     const int columns = spalten;
+    // Per slot: 0 not written, 1 scaled, 2 written as read (offset +0 and
+    // factor 1 change no value, -0 included: the scaling is left out).
     std::vector<unsigned char> wanted(static_cast<std::size_t>(std::max(columns, 1)), 0);
-    for (int i = 1; i < columns; ++i) wanted[static_cast<std::size_t>(i)] = feld[static_cast<std::size_t>(i)].ausgabe != 0;
+    for (int i = 1; i < columns; ++i) {
+        const Spalte& s = feld[static_cast<std::size_t>(i)];
+        const bool as_read = std::bit_cast<std::uint64_t>(s.offset) == 0 && s.faktor == 1.0;
+        wanted[static_cast<std::size_t>(i)] = s.ausgabe == 0 ? 0 : as_read ? 2 : 1;
+    }
     // A data line holds spalten + 2 separators after its first character, the
     // line end counted as one: date and time end at the first two, reading i
     // at separator i + 2, and one more is asked for after the last reading.
@@ -110,7 +117,7 @@ bool record_loop(LineReader& in, int separator) {
                 break;
             }
             if (want[k]) {
-                if (v.ok) w[k] = scaled(v.value, cols[k]);
+                if (v.ok) w[k] = want[k] == 2 ? v.value : scaled(v.value, cols[k]);
                 empty[k] = !v.ok;
             }
             p = field_end + 1;

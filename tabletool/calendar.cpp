@@ -167,6 +167,12 @@ bool StandardTime::to_time(int year, int month, int day, int hour, int minute, i
 }
 
 void LocalTime::at(std::int64_t t, LocalFields& out) {
+    if (have_last_ && t >= last_t_ && t - last_t_ <= 59 - last_.second && t - block_ * 3600 < 3600) {
+        out = last_;
+        out.second += static_cast<int>(t - last_t_);
+        return;
+    }
+    have_last_ = false;
     const std::int64_t block = floor_div(t, 3600);
     if (block != block_) {
         block_ = block;
@@ -212,6 +218,9 @@ void LocalTime::at(std::int64_t t, LocalFields& out) {
     out.hour = sod / 3600;
     out.minute = sod / 60 % 60;
     out.second = sod % 60;
+    have_last_ = true;
+    last_t_ = t;
+    last_ = out;
 }
 
 }  // namespace tabwerk

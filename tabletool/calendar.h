@@ -80,6 +80,11 @@ private:
     bool linear_ = false;
     std::int64_t day_ = INT64_MIN;    // last converted local day
     int year_ = 0, month_ = 0, mday_ = 0;
+    // The last answer of the linear path within the block: a later second
+    // of the same minute only moves its seconds field.
+    bool have_last_ = false;
+    std::int64_t last_t_ = 0;
+    LocalFields last_{};
 };
 
 }  // namespace tabwerk

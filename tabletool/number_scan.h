@@ -55,8 +55,8 @@ inline DecimalScan scan_short_decimal(const char* p, const char* end) {
     if (negative) ++q;
     const char* const first = q;
     std::uint64_t w = 0;
-    unsigned d;
-    while (in(q) && (d = static_cast<unsigned char>(*q) - '0') < 10) {
+    std::uint64_t d;  // 64 bits wide, as w: no extension per digit
+    while (in(q) && (d = static_cast<std::uint64_t>(static_cast<unsigned char>(*q)) - '0') < 10) {
         w = w * 10 + d;
         ++q;
     }
@@ -64,7 +64,7 @@ inline DecimalScan scan_short_decimal(const char* p, const char* end) {
     long frac = 0;
     if (in(q) && *q == '.') {
         const char* const f = ++q;
-        while (in(q) && (d = static_cast<unsigned char>(*q) - '0') < 10) {
+        while (in(q) && (d = static_cast<std::uint64_t>(static_cast<unsigned char>(*q)) - '0') < 10) {
             w = w * 10 + d;
             ++q;
         }

@@ -3,28 +3,35 @@
 
     measure.py TABWERK WORKDIR SIZE_MB [SIZE_MB ...]
 
-Each figure is the median of three runs. Against awk the two run in turn,
-tabwerk then awk, and the ratio is taken pair by pair.
+Each figure is the median of five runs (wall time taken around the process,
+peak memory from /usr/bin/time). Against awk the two run in turn, tabwerk
+then awk, five pairs, and the ratio is taken pair by pair.
 """
 import os
 import shutil
 import statistics
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEER = os.path.join(HERE, "tabelle.awk")
-RUNS = 3
+RUNS = 5
 
 
 def timed(cmd, env):
-    """Runs cmd under /usr/bin/time; returns (wall seconds, peak KiB)."""
-    r = subprocess.run(["/usr/bin/time", "-f", "%e %M", *cmd], env=env, stdout=subprocess.DEVNULL,
+    """Runs cmd under /usr/bin/time; returns (wall seconds, peak KiB).
+
+    The wall time is taken here, to the microsecond: /usr/bin/time prints
+    hundredths, too coarse for runs of a fifth of a second."""
+    start = time.perf_counter()
+    r = subprocess.run(["/usr/bin/time", "-f", "%M", *cmd], env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE, text=True, check=False)
-    wall, peak = r.stderr.strip().splitlines()[-1].split()
+    wall = time.perf_counter() - start
+    peak = r.stderr.strip().splitlines()[-1]
     if r.returncode != 0:
         sys.exit("failed: %s" % " ".join(cmd))
-    return float(wall), int(peak)
+    return wall, int(peak)
 
 
 def zone_env(tz):
@@ -53,7 +60,7 @@ def main():
             runs = [timed([tabwerk, raw, config, out], env) for _ in range(RUNS)]
             wall = statistics.median(r[0] for r in runs)
             peak = max(r[1] for r in runs) / 1024
-            print("%-8s %-16s %10.2f %10.0f %12.1f" % (size + " MB", tz or "(unset)", wall, mb / max(wall, 1e-3), peak))
+            print("%-8s %-16s %10.3f %10.0f %12.1f" % (size + " MB", tz or "(unset)", wall, mb / max(wall, 1e-3), peak))
     if mawk and sizes:
         size = "100" if "100" in sizes else sizes[0]
         raw = os.path.join(work, "raw_%sMB.txt" % size)

@@ -5,7 +5,8 @@
 // strtol applied to the very prefix it claims to have read. The input lies in
 // an exact-size buffer, so that a read past the bound is caught. The
 // record loop's scan_reading, which relies on a byte that stops the number,
-// must agree with the bounded scanner.
+// must agree with the bounded scanner, and so must scan_field, which reads
+// a field to its separator, with its plain way.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -128,6 +129,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const tabwerk::DecimalScan cut = tabwerk::scan_reading(f, f + size);
         check_same(cut, tabwerk::scan_decimal_any(f, f + size));
         check_decimal(f, f + size, cut);
+
+        // scan_field, its usual form read inline, against the plain way
+        // and against the bounded scanner on the field, in both line-end
+        // arrangements and for two separators.
+        for (const char sep : {',', ';'}) {
+            for (const bool cut_line : {false, true}) {
+                field[size - 1] = cut_line ? data[size - 1] : sep;
+                const tabwerk::FieldScan got = tabwerk::scan_field(f, f + size, sep);
+                const tabwerk::FieldScan plain = tabwerk::scan_field_plain(f, f + size, sep);
+                FUZZ_REQUIRE(got.sep_at == plain.sep_at);
+                if (got.sep_at == nullptr) continue;
+                FUZZ_REQUIRE(got.ok == plain.ok);
+                const tabwerk::DecimalScan bounded = tabwerk::scan_decimal(f, got.sep_at);
+                FUZZ_REQUIRE(got.ok == bounded.ok);
+                if (got.ok) {
+                    FUZZ_REQUIRE(std::memcmp(&got.value, &plain.value, sizeof got.value) == 0);
+                    FUZZ_REQUIRE(std::memcmp(&got.value, &bounded.value, sizeof got.value) == 0);
+                }
+            }
+        }
     }
     return 0;
 }

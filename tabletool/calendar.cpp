@@ -111,7 +111,8 @@ void StandardTime::probe(std::int64_t block) {
     shift_ = t0 - start;
 }
 
-bool StandardTime::to_time(int year, int month, int day, int hour, int minute, int second, std::int64_t& t) {
+bool StandardTime::to_time_checked(int year, int month, int day, int hour, int minute, int second, std::int64_t& t) {
+    hour_cached_ = false;
     const bool usual = month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 &&
                        minute >= 0 && minute <= 59 && second >= 0 && second <= 59 && year >= 1800 && year <= 2200;
     if (usual) {
@@ -135,6 +136,9 @@ bool StandardTime::to_time(int year, int month, int day, int hour, int minute, i
             previous_cached_ = true;
             cached_local_ = local;
             library_exact_ = false;
+            hour_cached_ = true;
+            hour_ = hour;
+            hour_local_ = local - minute * 60 - second;
             // mktime's answer for the second before 1970 is its error value.
             return t != -1;
         }
@@ -166,12 +170,7 @@ bool StandardTime::to_time(int year, int month, int day, int hour, int minute, i
     return ok;
 }
 
-void LocalTime::at(std::int64_t t, LocalFields& out) {
-    if (have_last_ && t >= last_t_ && t - last_t_ <= 59 - last_.second && t - block_ * 3600 < 3600) {
-        out = last_;
-        out.second += static_cast<int>(t - last_t_);
-        return;
-    }
+void LocalTime::at_checked(std::int64_t t, LocalFields& out) {
     have_last_ = false;
     const std::int64_t block = floor_div(t, 3600);
     if (block != block_) {

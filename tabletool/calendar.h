@@ -36,9 +36,20 @@ void civil_from_days(std::int64_t days, std::int64_t& year, int& month, int& day
 // answers.
 class StandardTime {
 public:
-    bool to_time(int year, int month, int day, int hour, int minute, int second, std::int64_t& t);
+    bool to_time(int year, int month, int day, int hour, int minute, int second, std::int64_t& t) {
+        // Another line of the hour the last cached answer came from: the
+        // cached answer without the checks that found that hour.
+        if (hour_cached_ && hour == hour_ && day == day_ && month == month_ && year == year_ &&
+            static_cast<unsigned>(minute) < 60 && static_cast<unsigned>(second) < 60) {
+            cached_local_ = hour_local_ + minute * 60 + second;
+            t = cached_local_ + shift_;
+            return t != -1;
+        }
+        return to_time_checked(year, month, day, hour, minute, second, t);
+    }
 
 private:
+    bool to_time_checked(int year, int month, int day, int hour, int minute, int second, std::int64_t& t);
     struct Request {
         int year, month, day, hour, minute, second;
     };
@@ -61,6 +72,12 @@ private:
     Request previous_{};
     bool have_previous_ = false;
     bool library_exact_ = true;  // the library's state is the line-by-line one
+    // The hour of the last answer from the cache, while its block stays
+    // the current one: what a cached answer leaves in the state above
+    // (previous_cached_ set, library_exact_ cleared) is already there.
+    bool hour_cached_ = false;
+    int hour_ = 0;
+    std::int64_t hour_local_ = 0;  // local count of the hour's start
 };
 
 // Local broken-down time of t, as localtime_r gives it.
@@ -72,9 +89,20 @@ struct LocalFields {
 
 class LocalTime {
 public:
-    void at(std::int64_t t, LocalFields& out);
+    void at(std::int64_t t, LocalFields& out) {
+        // A later second of the minute of the last answer, within its
+        // block: only the seconds field moves.
+        if (have_last_ && t >= last_t_ && t - last_t_ <= 59 - last_.second && t - block_ * 3600 < 3600) {
+            out = last_;
+            out.second += static_cast<int>(t - last_t_);
+            return;
+        }
+        at_checked(t, out);
+    }
 
 private:
+    void at_checked(std::int64_t t, LocalFields& out);
+
     std::int64_t block_ = INT64_MIN;  // t / 3600 of the cached block
     std::int64_t local0_ = 0;         // local count in seconds at the block start
     bool linear_ = false;

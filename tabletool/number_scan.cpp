@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -45,6 +46,16 @@ IntScan scan_int(const char* p, const char* end) {
     if (negative) v = -v;
     if (!fits || v > 2147483647LL) return {p, 0, false};
     return {p, static_cast<int>(v), true};
+}
+
+FieldScan scan_field_plain(const char* p, const char* end, char sep) {
+    const DecimalScan v = scan_reading(p, end);
+    const char* at = v.stop;
+    if (!(at < end && *at == sep)) {
+        const void* found = at < end ? std::memchr(at, sep, static_cast<std::size_t>(end - at)) : nullptr;
+        at = static_cast<const char*>(found);
+    }
+    return {at, v.value, v.ok};
 }
 
 DecimalScan scan_decimal_any(const char* p, const char* end) {

@@ -6,6 +6,7 @@
 // they stopped and whether they read a number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tabwerk {
@@ -87,5 +88,55 @@ inline DecimalScan scan_decimal(const char* p, const char* end) { return detail:
 // is read without bound checks, since its digits cannot run past that byte;
 // any other form is handed, from p, to the bounded scan_decimal_any.
 inline DecimalScan scan_reading(const char* p, const char* end) { return detail::scan_short_decimal<false>(p, end); }
+
+// A raw data field read to its separator, where no number can run over the
+// separator (it is none of white space, digits, '.', '+', '-', 'e', 'E'):
+// sep_at is the first sep in [p, end) (nullptr when there is none) and the
+// reading is scan_decimal's of [p, sep_at). As for scan_reading, p < end and
+// a byte that stops every number comes at end at the latest.
+struct FieldScan {
+    const char* sep_at;
+    double value;
+    bool ok;
+};
+
+// scan_field the plain way: scan_reading, then the separator looked for
+// from where it stopped.
+FieldScan scan_field_plain(const char* p, const char* end, char sep);
+
+// The usual field, [-] digits [. digits] with at most 15 digits and the
+// separator right after it, is read here: at most 15 digits make w < 10^15,
+// below 2^53, and the separator rules out an exponent, so one test stands
+// for the short form's three. Every other field goes the plain way.
+inline FieldScan scan_field(const char* p, const char* end, char sep) {
+    static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* q = p;
+    const bool negative = *q == '-';
+    if (negative) ++q;
+    const char* const first = q;
+    std::uint64_t w = 0;
+    std::uint64_t d;
+    while ((d = static_cast<std::uint64_t>(static_cast<unsigned char>(*q)) - '0') < 10) {
+        w = w * 10 + d;
+        ++q;
+    }
+    std::size_t frac = 0;
+    const bool point = *q == '.';
+    if (point) {
+        const char* const f = ++q;
+        while ((d = static_cast<std::uint64_t>(static_cast<unsigned char>(*q)) - '0') < 10) {
+            w = w * 10 + d;
+            ++q;
+        }
+        frac = static_cast<std::size_t>(q - f);
+    }
+    const std::size_t digits = static_cast<std::size_t>(q - first) - (point ? 1 : 0);
+    if (q < end && *q == sep && digits - 1 < 15) {
+        const double v = static_cast<double>(w) / kPow10[frac];
+        return {q, negative ? -v : v, true};
+    }
+    return scan_field_plain(p, end, sep);
+}
 
 }  // namespace tabwerk

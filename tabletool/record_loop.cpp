@@ -105,9 +105,10 @@ bool record_loop(LineReader& in, int separator) {
                     complete = false;
                     break;
                 }
-                v = scan_reading(p, end);
-                char* const stop = const_cast<char*>(v.stop);
-                field_end = stop < end && *stop == sep ? stop : find_near(stop, end, sep);
+                const FieldScan f = scan_field(p, end, sep);
+                field_end = const_cast<char*>(f.sep_at);
+                v.value = f.value;
+                v.ok = f.ok;
             } else {
                 field_end = find_near(p, end, sep);
                 if (want[k] && field_end != nullptr) v = scan_decimal(p, field_end);

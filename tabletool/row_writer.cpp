@@ -41,6 +41,9 @@ void TableWriter::header() {
         put(s.name, std::strlen(s.name));
     }
     put("\r\n", 2);
+    // Date and time, each cell with its ';', the line end.
+    longest_row_ = sizeof date_ + 8 + wanted_.size() * (kCell + 1) + 2;
+    whole_row_fits_ = longest_row_ <= static_cast<std::size_t>(limit_ - buf_.get());
 }
 
 void TableWriter::row(std::int64_t t) {
@@ -55,8 +58,7 @@ void TableWriter::row(std::int64_t t) {
     }
     // The row is built through a local pointer: stores through char* would
     // make the compiler reload the members after every byte.
-    constexpr std::size_t kCell = fixdec::kMaxFixedLen + 1;
-    reserve(sizeof date_ + 8 + kCell + 2);
+    reserve(whole_row_fits_ ? longest_row_ : sizeof date_ + 8 + kCell + 2);
     char* p = cur_;
     std::memcpy(p, date_, sizeof date_);
     p += date_len_;
@@ -68,16 +70,24 @@ void TableWriter::row(std::int64_t t) {
     p += 8;
     const double* const w = werte.data();
     const unsigned char* const empty = leer.data();
-    const char* limit = limit_;
-    for (const int i : wanted_) {
-        if (static_cast<std::size_t>(limit - p) < kCell + 2) {
-            cur_ = p;
-            drain();
-            p = cur_;
-            limit = limit_;
+    if (whole_row_fits_) {
+        // Room for the longest row was made above: no test per cell.
+        for (const int i : wanted_) {
+            *p++ = ';';
+            if (!empty[i]) p += fixdec::write_tenths(p, w[i]);
         }
-        *p++ = ';';
-        if (!empty[i]) p += fixdec::write_tenths(p, w[i]);
+    } else {
+        const char* limit = limit_;
+        for (const int i : wanted_) {
+            if (static_cast<std::size_t>(limit - p) < kCell + 2) {
+                cur_ = p;
+                drain();
+                p = cur_;
+                limit = limit_;
+            }
+            *p++ = ';';
+            if (!empty[i]) p += fixdec::write_tenths(p, w[i]);
+        }
     }
     p[0] = '\r';
     p[1] = '\n';

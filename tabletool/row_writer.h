@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calendar.h"
+#include "fixed_decimal.h"
 
 namespace tabwerk {
 
@@ -38,7 +39,11 @@ private:
     char* cur_;
     char* limit_;
     bool ok_ = true;
+    // Room a cell may take; the longest row, and whether the buffer holds it.
+    static constexpr std::size_t kCell = fixdec::kMaxFixedLen + 1;
     std::vector<int> wanted_;
+    std::size_t longest_row_ = 0;
+    bool whole_row_fits_ = false;
     LocalTime clock_;
     std::int64_t date_day_ = INT64_MIN;
     char date_[16] = {};  // "DD.MM.YYYY;" of date_day_, copied whole

@@ -145,4 +145,24 @@ INSTANTIATE_TEST_SUITE_P(GapRows, LoopCases, testing::Values(
     LoopCase{"no gap rows with Minzeit 0", kTwo, "15.01.2010,12:00:00,1,2,\n16.01.2010,12:00:00,1,2,\n",
              "15.01.2010;12:00:00;1.0;2.0\n16.01.2010;12:00:00;1.0;2.0\n"}));
 
+// The writer's buffer here holds 4096 bytes: room for twelve cells of the
+// longest kind is made once a row; fourteen cells of -1e308 (313 bytes with
+// their ';') outgrow the buffer, which is then written out between cells.
+TEST_F(RecordLoop, RowsOfTheLongestCellsAroundTheBufferSize) {
+    const std::string cell = "-1" + std::string(308, '0') + ".0";  // digits past the 17th as 0
+    for (const int n : {12, 14}) {
+        std::string config = "K;O;F;A\n";
+        std::string raw = "15.01.2010,12:00:00,";
+        std::string row = "15.01.2010;12:00:00";
+        for (int i = 0; i < n; ++i) {
+            config += "T" + std::to_string(i) + ";0;1;1\n";
+            raw += "-1e308,";
+            row += ";" + cell;
+        }
+        raw += "\n";
+        row += "\n";
+        EXPECT_EQ(convert(config, raw + raw), row + row) << n << " columns";
+    }
+}
+
 }  // namespace

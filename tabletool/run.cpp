@@ -79,7 +79,7 @@ int run(int argc, char** argv) {
     if (!have_status) platform::status_of(raw, src_stat);
     const platform::FileId raw_id = id_of(raw);
     // A file smaller than the usual block is read in one block of its size.
-    std::size_t block = std::size_t{1} << 20;
+    std::size_t block = std::size_t{1} << 17;
     if (src_stat.regular && src_stat.size < block)
         block = std::max<std::size_t>(4096, static_cast<std::size_t>(src_stat.size) + 1);
     LineReader in(raw, block);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace tabwerk {
 
@@ -54,5 +56,50 @@ inline bool read_date_time(const char* text, const char* end, char sep, bool fix
     }
     return read_date_time_general(text, end, sep, dt, after);
 }
+
+// read_date_time for the lines of a file in order. Records come seconds
+// apart, so a line mostly begins as the line before: when its first 14
+// bytes, "DD.MM.YYYY<sep>hh:", are those of the last line read in the fixed
+// form, it has that line's date and hours, and only the minutes and seconds
+// are read.
+class DateTimeReader {
+public:
+    DateTimeReader(char sep, bool fixed_form) : sep_(sep), fixed_form_(fixed_form) {}
+
+    bool read(const char* text, const char* end, DateTime& dt, const char*& after) {
+        using detail::digits2;
+        const std::size_t len = static_cast<std::size_t>(end - text);
+        if (have_last_ && len >= 20) {
+            std::uint64_t a, b;
+            std::memcpy(&a, text, sizeof a);
+            std::memcpy(&b, text + 6, sizeof b);
+            int mi, s;
+            if (a == head_[0] && b == head_[1] && text[16] == ':' && text[19] == sep_ && digits2(text + 14, mi) &&
+                digits2(text + 17, s)) {
+                dt = last_;
+                dt.clock[1] = mi;
+                dt.clock[2] = s;
+                after = text + 20;
+                return true;
+            }
+        }
+        if (fixed_form_ && read_date_time_fixed(text, len, sep_, dt)) {
+            std::memcpy(&head_[0], text, sizeof head_[0]);
+            std::memcpy(&head_[1], text + 6, sizeof head_[1]);
+            last_ = dt;
+            have_last_ = true;
+            after = text + 20;
+            return true;
+        }
+        return read_date_time_general(text, end, sep_, dt, after);
+    }
+
+private:
+    char sep_;
+    bool fixed_form_;
+    bool have_last_ = false;
+    std::uint64_t head_[2] = {};  // bytes 0..7 and 6..13 of the last fixed-form line
+    DateTime last_{};
+};
 
 }  // namespace tabwerk

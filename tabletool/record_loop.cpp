@@ -69,6 +69,7 @@ bool record_loop(LineReader& in, int separator) {
     std::vector<double> spare(werte.size());
     std::vector<unsigned char> spare_empty(leer.size());
 
+    DateTimeReader date_time(sep, fixed_form);
     StandardTime clock;
     bool have_previous = false;
     std::int64_t previous_time = 0;
@@ -86,7 +87,7 @@ bool record_loop(LineReader& in, int separator) {
 
         DateTime dt{};
         const char* after;
-        if (!read_date_time(text, end, sep, fixed_form, dt, after)) continue;
+        if (!date_time.read(text, end, dt, after)) continue;
         char* p = text + (after - text);
 
         // Local pointers: the stores through unsigned char* below would

@@ -91,8 +91,29 @@ bool tenths_tie_up(double mag, std::uint64_t whole);
 inline constexpr std::uint64_t kPow10Int[11] = {1,         10,         100,        1000,      10000,     100000,
                                                 1000000,   10000000,   100000000,  1000000000, 10000000000};
 
-// Writes q / 10 with one decimal, q < 10^11; returns the end.
+// The texts "0.0" to "99.9" of q / 10 for q < 1000, four bytes each (the
+// shorter ones padded), most cells' values.
+struct SmallTenths {
+    char text[1000][4];
+    constexpr SmallTenths() : text{} {
+        for (int q = 0; q < 1000; ++q) {
+            char* t = text[q];
+            if (q >= 100) *t++ = static_cast<char>('0' + q / 100);
+            *t++ = static_cast<char>('0' + q / 10 % 10);
+            *t++ = '.';
+            *t = static_cast<char>('0' + q % 10);
+        }
+    }
+};
+inline constexpr SmallTenths kSmallTenths{};
+
+// Writes q / 10 with one decimal, q < 10^11; returns the end. Writes 4
+// bytes whatever the length.
 inline char* put_tenths(char* out, std::uint64_t q) {
+    if (q < 1000) {
+        std::memcpy(out, kSmallTenths.text[q], 4);
+        return out + (q >= 100 ? 4 : 3);
+    }
     std::uint64_t n = q / 10;
     const char last = static_cast<char>('0' + (q - n * 10));
     int len = 1;

@@ -144,14 +144,15 @@ inline std::size_t write_tenths(char* out, double v) {
     const double mag = std::fabs(v);
     const double r = mag * 10.0;
     if (!(r < 1e10)) return detail::write_exact(out, v, 1);  // NaN too
-    const auto whole = static_cast<std::uint64_t>(r);
-    const double frac = r - static_cast<double>(whole);  // exact
+    // r < 1e10: the signed conversions, single instructions, are exact.
+    const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(r));
+    const double frac = r - static_cast<double>(static_cast<std::int64_t>(whole));  // exact
     bool up = frac > 0.5;
     // One test for the near ties, rare enough to be predicted: two would
     // each fail at random with the data's last digits.
     if (std::fabs(frac - 0.5) <= 1e-5) up = detail::tenths_tie_up(mag, whole);
-    char* o = out;
-    if (std::signbit(v)) *o++ = '-';
+    *out = '-';  // kept only for a negative value
+    char* const o = out + (std::signbit(v) ? 1 : 0);
     return static_cast<std::size_t>(detail::put_tenths(o, whole + (up ? 1 : 0)) - out);
 }
 

@@ -122,6 +122,8 @@ const std::string kScaled = "K;O;F;A\nT1;-19,1;0,1;1\nT2;5;-2;1\nT3;0;1;0\n";
 
 INSTANTIATE_TEST_SUITE_P(Scaling, LoopCases, testing::Values(
     LoopCase{"extended precision", kScaled, "15.01.2010,12:00:00,592.4,5,9,\n", "15.01.2010;12:00:00;61.1;-0.0\n"},
+    LoopCase{"offset -0 turns -0 into 0, offset 0 keeps it", "K;O;F;A\nA;-0;1;1\nB;0;1;1\n",
+             "15.01.2010,12:00:00,-0,-0,\n", "15.01.2010;12:00:00;0.0;-0.0\n"},
     LoopCase{"two-step rounding", "K;O;F;A\nA;0;1;1\nB;0;1;1\nC;0;1;1\nD;0;1;1\n",
              "15.01.2010,12:00:00,12.35,1.45,0.35,30.15,\n", "15.01.2010;12:00:00;12.4;1.5;0.3;30.1\n"}));
 

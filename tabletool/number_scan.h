@@ -6,7 +6,6 @@
 // they stopped and whether they read a number.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace tabwerk {
@@ -40,16 +39,20 @@ inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 namespace detail {
 
-// The form readings mostly have: [-] digits [. digits], at most 19 digits
-// that make an integer w below 2^53, no exponent. Its value w / 10^f (f <= 19)
-// is one correctly rounded division of two exact doubles. Bounded: every
-// byte is checked against end; unbounded: a byte that stops every number is
-// known to come at the latest at end. Any other form goes to
-// scan_decimal_any from p.
+// [-] digits [. digits] from p, gathered into the integer w (it wraps past
+// 19 digits; callers test digits first). Bounded: every byte is checked
+// against end; unbounded: a byte that stops every number is known to come
+// at the latest at end.
+struct ShortForm {
+    const char* stop;  // the first byte after the form
+    std::uint64_t w;
+    long digits;       // before and after the point
+    long frac;         // after the point
+    bool negative;
+};
+
 template <bool Bounded>
-inline DecimalScan scan_short_decimal(const char* p, const char* end) {
-    static constexpr double kPow10[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                          1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+inline ShortForm gather_short_form(const char* p, const char* end) {
     const auto in = [end](const char* q) { return !Bounded || q < end; };
     const char* q = p;
     const bool negative = in(q) && *q == '-';
@@ -61,21 +64,34 @@ inline DecimalScan scan_short_decimal(const char* p, const char* end) {
         w = w * 10 + d;
         ++q;
     }
-    long digits = q - first;
     long frac = 0;
-    if (in(q) && *q == '.') {
+    const bool point = in(q) && *q == '.';
+    if (point) {
         const char* const f = ++q;
         while (in(q) && (d = static_cast<std::uint64_t>(static_cast<unsigned char>(*q)) - '0') < 10) {
             w = w * 10 + d;
             ++q;
         }
         frac = q - f;
-        digits += frac;
     }
-    if (digits < 1 || digits > 19 || w > (std::uint64_t{1} << 53) || (in(q) && (*q == 'e' || *q == 'E')))
+    return {q, w, (q - first) - (point ? 1 : 0), frac, negative};
+}
+
+// The form readings mostly have: [-] digits [. digits], at most 19 digits
+// that make an integer w below 2^53, no exponent. Its value w / 10^f (f <= 19)
+// is one correctly rounded division of two exact doubles. Any other form
+// goes to scan_decimal_any from p.
+template <bool Bounded>
+inline DecimalScan scan_short_decimal(const char* p, const char* end) {
+    static constexpr double kPow10[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                          1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const ShortForm f = gather_short_form<Bounded>(p, end);
+    const char* const q = f.stop;
+    if (f.digits < 1 || f.digits > 19 || f.w > (std::uint64_t{1} << 53) ||
+        ((!Bounded || q < end) && (*q == 'e' || *q == 'E')))
         return scan_decimal_any(p, end);
-    const double v = static_cast<double>(w) / kPow10[frac];
-    return {q, negative ? -v : v, true};
+    const double v = static_cast<double>(f.w) / kPow10[f.frac];
+    return {q, f.negative ? -v : v, true};
 }
 
 }  // namespace detail
@@ -111,30 +127,10 @@ FieldScan scan_field_plain(const char* p, const char* end, char sep);
 inline FieldScan scan_field(const char* p, const char* end, char sep) {
     static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* q = p;
-    const bool negative = *q == '-';
-    if (negative) ++q;
-    const char* const first = q;
-    std::uint64_t w = 0;
-    std::uint64_t d;
-    while ((d = static_cast<std::uint64_t>(static_cast<unsigned char>(*q)) - '0') < 10) {
-        w = w * 10 + d;
-        ++q;
-    }
-    std::size_t frac = 0;
-    const bool point = *q == '.';
-    if (point) {
-        const char* const f = ++q;
-        while ((d = static_cast<std::uint64_t>(static_cast<unsigned char>(*q)) - '0') < 10) {
-            w = w * 10 + d;
-            ++q;
-        }
-        frac = static_cast<std::size_t>(q - f);
-    }
-    const std::size_t digits = static_cast<std::size_t>(q - first) - (point ? 1 : 0);
-    if (q < end && *q == sep && digits - 1 < 15) {
-        const double v = static_cast<double>(w) / kPow10[frac];
-        return {q, negative ? -v : v, true};
+    const detail::ShortForm f = detail::gather_short_form<false>(p, end);
+    if (f.stop < end && *f.stop == sep && static_cast<unsigned long>(f.digits) - 1 < 15) {
+        const double v = static_cast<double>(f.w) / kPow10[f.frac];
+        return {f.stop, f.negative ? -v : v, true};
     }
     return scan_field_plain(p, end, sep);
 }

@@ -70,12 +70,13 @@ void TableWriter::row(std::int64_t t) {
     p += 8;
     const double* const w = werte.data();
     const unsigned char* const empty = leer.data();
+    const auto cell = [&p, w, empty](int i) {
+        *p++ = ';';
+        if (!empty[i]) p += fixdec::write_tenths(p, w[i]);
+    };
     if (whole_row_fits_) {
         // Room for the longest row was made above: no test per cell.
-        for (const int i : wanted_) {
-            *p++ = ';';
-            if (!empty[i]) p += fixdec::write_tenths(p, w[i]);
-        }
+        for (const int i : wanted_) cell(i);
     } else {
         const char* limit = limit_;
         for (const int i : wanted_) {
@@ -85,8 +86,7 @@ void TableWriter::row(std::int64_t t) {
                 p = cur_;
                 limit = limit_;
             }
-            *p++ = ';';
-            if (!empty[i]) p += fixdec::write_tenths(p, w[i]);
+            cell(i);
         }
     }
     p[0] = '\r';

@@ -37,8 +37,22 @@ bool stops_numbers(char sep) {
              sep == 'E');
 }
 
-// (reading - offset) * faktor with a 64-bit significand, rounded to double once.
-inline double scaled(double reading, const Spalte& s) { return extended::scale(reading, s.offset, s.faktor); }
+// What the loop does with one reading field, set up once from the column
+// table: compact, so that a line's fields walk one small array.
+struct Step {
+    enum Use : unsigned char { skip, scale, as_read };
+    std::size_t slot;
+    Use use;
+    double offset;
+    double faktor;
+
+    // The reading as the table holds it: (reading - offset) * faktor with a
+    // 64-bit significand, rounded to double once; offset +0 and factor 1
+    // change no value (-0 included), so that scaling is left out.
+    double value(double reading) const {
+        return use == as_read ? reading : extended::scale(reading, offset, faktor);
+    }
+};
 
 }  // namespace
 
@@ -52,13 +66,12 @@ bool record_loop(LineReader& in, int separator) {
     // The fixed form holds digits, '.' and ':' between its separators.
     const bool fixed_form = fused && sep != ':';
     const int columns = spalten;
-    // Per slot: 0 not written, 1 scaled, 2 written as read (offset +0 and
-    // factor 1 change no value, -0 included: the scaling is left out).
-    std::vector<unsigned char> wanted(static_cast<std::size_t>(std::max(columns, 1)), 0);
+    std::vector<Step> steps;
     for (int i = 1; i < columns; ++i) {
         const Spalte& s = feld[static_cast<std::size_t>(i)];
         const bool as_read = std::bit_cast<std::uint64_t>(s.offset) == 0 && s.faktor == 1.0;
-        wanted[static_cast<std::size_t>(i)] = s.ausgabe == 0 ? 0 : as_read ? 2 : 1;
+        const Step::Use use = s.ausgabe == 0 ? Step::skip : as_read ? Step::as_read : Step::scale;
+        steps.push_back({static_cast<std::size_t>(i), use, s.offset, s.faktor});
     }
     // A data line holds spalten + 2 separators after its first character, the
     // line end counted as one: date and time end at the first two, reading i
@@ -94,35 +107,46 @@ bool record_loop(LineReader& in, int separator) {
         // otherwise make the compiler reload the vectors' data each field.
         double* const w = spare.data();
         unsigned char* const empty = spare_empty.data();
-        const unsigned char* const want = wanted.data();
-        const Spalte* const cols = feld.data();
+        const Step* const first = steps.data();
+        const Step* const last = first + steps.size();
         bool complete = true;
-        for (int i = 1; i < columns; ++i) {
-            const std::size_t k = static_cast<std::size_t>(i);
-            DecimalScan v{};
-            char* field_end;
-            if (want[k] && fused) {
-                if (p >= end) {
+        if (fused) {
+            for (const Step* st = first; st != last; ++st) {
+                char* field_end;
+                if (st->use == Step::skip) {
+                    field_end = find_near(p, end, sep);
+                } else {
+                    if (p >= end) {
+                        complete = false;
+                        break;
+                    }
+                    const FieldScan f = scan_field(p, end, sep);
+                    field_end = const_cast<char*>(f.sep_at);
+                    if (field_end != nullptr) {
+                        if (f.ok) w[st->slot] = st->value(f.value);
+                        empty[st->slot] = !f.ok;
+                    }
+                }
+                if (field_end == nullptr) {
                     complete = false;
                     break;
                 }
-                const FieldScan f = scan_field(p, end, sep);
-                field_end = const_cast<char*>(f.sep_at);
-                v.value = f.value;
-                v.ok = f.ok;
-            } else {
-                field_end = find_near(p, end, sep);
-                if (want[k] && field_end != nullptr) v = scan_decimal(p, field_end);
+                p = field_end + 1;
             }
-            if (field_end == nullptr) {
-                complete = false;
-                break;
+        } else {
+            for (const Step* st = first; st != last; ++st) {
+                char* const field_end = find_near(p, end, sep);
+                if (field_end == nullptr) {
+                    complete = false;
+                    break;
+                }
+                if (st->use != Step::skip) {
+                    const DecimalScan v = scan_decimal(p, field_end);
+                    if (v.ok) w[st->slot] = st->value(v.value);
+                    empty[st->slot] = !v.ok;
+                }
+                p = field_end + 1;
             }
-            if (want[k]) {
-                if (v.ok) w[k] = want[k] == 2 ? v.value : scaled(v.value, cols[k]);
-                empty[k] = !v.ok;
-            }
-            p = field_end + 1;
         }
         if (!complete || (needs_extra && find_near(p, end, sep) == nullptr)) continue;
 

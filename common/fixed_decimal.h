@@ -8,6 +8,8 @@
 // values are written "inf", "-inf", "nan" and "-nan".
 #pragma once
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -144,16 +146,22 @@ inline std::size_t write_tenths(char* out, double v) {
     const double mag = std::fabs(v);
     const double r = mag * 10.0;
     if (!(r < 1e10)) return detail::write_exact(out, v, 1);  // NaN too
-    // r < 1e10: the signed conversions, single instructions, are exact.
-    const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(r));
-    const double frac = r - static_cast<double>(static_cast<std::int64_t>(whole));  // exact
-    bool up = frac > 0.5;
-    // One test for the near ties, rare enough to be predicted: two would
-    // each fail at random with the data's last digits.
-    if (std::fabs(frac - 0.5) <= 1e-5) up = detail::tenths_tie_up(mag, whole);
+    // 0 <= r < 2^52: adding 2^52 rounds r to the nearest integer q, which
+    // the sum's low bits hold (no conversion to and from an integer); the
+    // rest d = r - q, in [-0.5, 0.5], is exact.
+    static_assert(FLT_EVAL_METHOD == 0, "double arithmetic without excess precision");
+    const double t = r + 0x1p52;
+    std::uint64_t q = std::bit_cast<std::uint64_t>(t) - std::bit_cast<std::uint64_t>(0x1p52);
+    const double d = r - (t - 0x1p52);
+    // One test for the near ties, rare enough to be predicted: |d| within
+    // 1e-5 of 0.5 is r's fraction within 1e-5 of 0.5 (both differences exact).
+    if (std::fabs(std::fabs(d) - 0.5) <= 1e-5) {
+        const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(r));
+        q = whole + (detail::tenths_tie_up(mag, whole) ? 1 : 0);
+    }
     *out = '-';  // kept only for a negative value
     char* const o = out + (std::signbit(v) ? 1 : 0);
-    return static_cast<std::size_t>(detail::put_tenths(o, whole + (up ? 1 : 0)) - out);
+    return static_cast<std::size_t>(detail::put_tenths(o, q) - out);
 }
 
 // As write_fixed, right-aligned with blanks in a field of at least `width`

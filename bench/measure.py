@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Times tabwerk (and the awk script, where mawk is installed) with /usr/bin/time.
+"""Times tabwerk (and the awk script, where mawk is installed).
 
     measure.py TABWERK WORKDIR SIZE_MB [SIZE_MB ...]
 
-Each figure is the median of five runs (wall time taken around the process,
-peak memory from /usr/bin/time). Against awk the two run in turn, tabwerk
-then awk, five pairs, and the ratio is taken pair by pair.
+Each figure is the median of five runs, wall time taken around the process
+itself; the peak memory comes from one more run under /usr/bin/time (a
+process started straight from python would count python's own memory).
+Against awk the two run in turn, tabwerk then awk, five pairs, and the
+ratio is taken pair by pair.
 """
 import os
 import shutil
@@ -20,18 +22,24 @@ RUNS = 5
 
 
 def timed(cmd, env):
-    """Runs cmd under /usr/bin/time; returns (wall seconds, peak KiB).
-
-    The wall time is taken here, to the microsecond: /usr/bin/time prints
-    hundredths, too coarse for runs of a fifth of a second."""
+    """Runs cmd; returns its wall time in seconds, taken here to the
+    microsecond from the start of the process to its end (no wrapper
+    process whose own start would be timed)."""
     start = time.perf_counter()
-    r = subprocess.run(["/usr/bin/time", "-f", "%M", *cmd], env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE, text=True, check=False)
+    r = subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, check=False)
     wall = time.perf_counter() - start
-    peak = r.stderr.strip().splitlines()[-1]
     if r.returncode != 0:
         sys.exit("failed: %s" % " ".join(cmd))
-    return wall, int(peak)
+    return wall
+
+
+def peak_kib(cmd, env):
+    """Runs cmd under /usr/bin/time; returns its peak resident size in KiB."""
+    r = subprocess.run(["/usr/bin/time", "-f", "%M", *cmd], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, text=True, check=False)
+    if r.returncode != 0:
+        sys.exit("failed: %s" % " ".join(cmd))
+    return int(r.stderr.strip().splitlines()[-1])
 
 
 def zone_env(tz):
@@ -57,9 +65,8 @@ def main():
         mb = os.path.getsize(raw) / 1e6
         for tz in ("Europe/Berlin", None):
             env = zone_env(tz)
-            runs = [timed([tabwerk, raw, config, out], env) for _ in range(RUNS)]
-            wall = statistics.median(r[0] for r in runs)
-            peak = max(r[1] for r in runs) / 1024
+            wall = statistics.median(timed([tabwerk, raw, config, out], env) for _ in range(RUNS))
+            peak = peak_kib([tabwerk, raw, config, out], env) / 1024
             print("%-8s %-16s %10.3f %10.0f %12.1f" % (size + " MB", tz or "(unset)", wall, mb / max(wall, 1e-3), peak))
     if mawk and sizes:
         size = "100" if "100" in sizes else sizes[0]
@@ -70,8 +77,8 @@ def main():
             env = zone_env(tz)
             ratios = []
             for _ in range(RUNS):
-                a = timed([tabwerk, raw, config, out], env)[0]
-                b = timed([mawk, "-f", PEER, raw, config, awk_out], env)[0]
+                a = timed([tabwerk, raw, config, out], env)
+                b = timed([mawk, "-f", PEER, raw, config, awk_out], env)
                 ratios.append(b / max(a, 1e-3))
             print("  TZ %-14s ratios %s, median %.1f" % (tz or "(unset)", ", ".join("%.1f" % r for r in ratios),
                                                         statistics.median(ratios)))

@@ -6,8 +6,8 @@
 Each figure is the median of five runs, wall time taken around the process
 itself; the peak memory comes from one more run under /usr/bin/time (a
 process started straight from python would count python's own memory).
-Against awk the two run in turn, tabwerk then awk, five pairs, and the
-ratio is taken pair by pair.
+Against awk the two run in turn, tabwerk then awk, five pairs after one
+untimed pair, and the ratio is taken pair by pair.
 """
 import os
 import shutil
@@ -73,6 +73,11 @@ def main():
         raw = os.path.join(work, "raw_%sMB.txt" % size)
         awk_out = os.path.join(work, "tabelle_awk.csv")
         print("\nagainst mawk -f tabelle.awk on %s MB, pair by pair:" % size)
+        # One pair untimed first: both then start from the same state, each
+        # overwriting a table of this size (tabwerk's table may still be the
+        # 1 GB one, whose freeing would weigh on its first run alone).
+        timed([tabwerk, raw, config, out], zone_env("Europe/Berlin"))
+        timed([mawk, "-f", PEER, raw, config, awk_out], zone_env("Europe/Berlin"))
         for tz in ("Europe/Berlin", None):
             env = zone_env(tz)
             ratios = []

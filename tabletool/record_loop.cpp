@@ -46,11 +46,13 @@ struct Step {
     double offset;
     double faktor;
 
-    // The reading as the table holds it: (reading - offset) * faktor with a
-    // 64-bit significand, rounded to double once; offset +0 and factor 1
-    // change no value (-0 included), so that scaling is left out.
-    double value(double reading) const {
-        return use == as_read ? reading : extended::scale(reading, offset, faktor);
+    // Stores a field's reading as the table holds it: (reading - offset) *
+    // faktor with a 64-bit significand, rounded to double once (offset +0
+    // and factor 1 change no value, -0 included, so that scaling is left
+    // out). A field without a number leaves the value and marks it empty.
+    void take(const DecimalScan& v, double* w, unsigned char* empty) const {
+        if (v.ok) w[slot] = use == as_read ? v.value : extended::scale(v.value, offset, faktor);
+        empty[slot] = !v.ok;
     }
 };
 
@@ -122,10 +124,7 @@ bool record_loop(LineReader& in, int separator) {
                     }
                     const FieldScan f = scan_field(p, end, sep);
                     field_end = const_cast<char*>(f.sep_at);
-                    if (field_end != nullptr) {
-                        if (f.ok) w[st->slot] = st->value(f.value);
-                        empty[st->slot] = !f.ok;
-                    }
+                    if (field_end != nullptr) st->take({f.sep_at, f.value, f.ok}, w, empty);
                 }
                 if (field_end == nullptr) {
                     complete = false;
@@ -140,11 +139,7 @@ bool record_loop(LineReader& in, int separator) {
                     complete = false;
                     break;
                 }
-                if (st->use != Step::skip) {
-                    const DecimalScan v = scan_decimal(p, field_end);
-                    if (v.ok) w[st->slot] = st->value(v.value);
-                    empty[st->slot] = !v.ok;
-                }
+                if (st->use != Step::skip) st->take(scan_decimal(p, field_end), w, empty);
                 p = field_end + 1;
             }
         }

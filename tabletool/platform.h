@@ -4,9 +4,11 @@
 // it; CMake picks one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace tabwerk::platform {
 
@@ -45,6 +47,78 @@ std::FILE* open_write(const char* path);
 
 // Sets the access and the modification time of a named file.
 bool set_file_times(const char* path, const FileTime& time);
+
+// An open file of the system: a descriptor on POSIX, a HANDLE on Windows.
+using Handle = std::intptr_t;
+
+// What replacing the table needs to know about a name.
+struct NameStatus {
+    bool exists = false;
+    bool link = false;     // a symbolic link (only when asked not to follow)
+    bool regular = false;
+    std::uint64_t links = 1;  // hard links
+    std::uint32_t mode = 0;   // permission bits (POSIX)
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+};
+
+enum class Made {
+    ok,
+    refused,  // the folder lets no new file be made (EACCES, EPERM)
+    exists,   // the name is taken
+    failed,   // anything else: full disk, quota, I/O error, ...
+};
+
+enum class Head {
+    read,        // got holds the bytes read from the start
+    unreadable,  // cannot be opened or read
+    busy,        // held open by another program that shares it with nobody
+};
+
+// The calls that replacing the table makes, as an interface so that tests can
+// put failures in and watch their order. system_table_files() is the real one.
+//
+// A temporary file made by create() is removed when the process is stopped
+// by a signal (POSIX) or the console (Windows), until replace() or remove()
+// disposes of it.
+class TableFiles {
+public:
+    virtual ~TableFiles() = default;
+    // Status of a name; follow: through symbolic links. exists is false when
+    // there is no such name or its status cannot be taken.
+    virtual NameStatus inspect(const char* path, bool follow) = 0;
+    // Contents of a symbolic link; false when path is none.
+    virtual bool read_link(const char* path, std::string& target) = 0;
+    // Up to size bytes from the start of a file, without changing its times.
+    virtual Head read_head(const char* path, char* buffer, std::size_t size, std::size_t& got) = 0;
+    // Whether this process may open the file for writing.
+    virtual bool may_write(const char* path) = 0;
+    // Longest name of a file in folder ("" is the current one).
+    virtual std::size_t name_max(const char* folder) = 0;
+    virtual std::uint64_t random() = 0;
+    // A new file, created exclusively, open for writing: permissions as a
+    // new file of fopen when fresh, owner only otherwise (see keep_owner).
+    virtual Made create(const char* path, bool fresh, Handle& out) = 0;
+    // Gives an open file the owner, group and permission bits of like;
+    // false when they cannot all be kept.
+    virtual bool keep_owner(Handle file, const NameStatus& like) = 0;
+    virtual bool write(Handle file, const char* data, std::size_t n) = 0;
+    // Starts writing a finished part back to the device, without waiting.
+    virtual void write_back(Handle file, std::uint64_t offset, std::size_t n) = 0;
+    virtual bool set_times(Handle file, const FileTime& time) = 0;
+    // Waits until the file's data and times are on the device.
+    virtual bool sync(Handle file) = 0;
+    virtual bool close(Handle file) = 0;
+    // Puts from in the place of to, in one step.
+    virtual bool replace(const char* from, const char* to) = 0;
+    virtual bool remove(const char* path) = 0;
+    // Waits until the folder's entries are on the device (POSIX).
+    virtual void sync_folder(const char* folder) = 0;
+    // A stream that writes the named file directly (fopen "wb").
+    virtual std::FILE* open_direct(const char* path) = 0;
+};
+
+TableFiles& system_table_files();
 
 // Makes the C library's mktime and localtime use the local zone: TZ where
 // the system reads it (POSIX), the system's zone on Windows.

@@ -1,5 +1,12 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <random>
 
 #include "platform.h"
 
@@ -46,6 +53,257 @@ bool set_file_times(const char* path, const FileTime& time) {
     ts.tv_nsec = time.nanoseconds;
     const struct timespec times[2] = {ts, ts};
     return utimensat(AT_FDCWD, path, times, 0) == 0;
+}
+
+namespace {
+
+// The temporary table to remove when a signal stops the process. Set and
+// cleared with the stop signals blocked, read only by the handler.
+const char* volatile pending_removal = nullptr;
+std::string pending_text;
+
+// Every signal whose default action ends the process and that a handler
+// may catch without hiding a fault of the program.
+sigset_t stop_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                          SIGVTALRM, SIGPROF,
+#ifdef SIGPOLL
+                          SIGPOLL,
+#endif
+#ifdef SIGPWR
+                          SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                          SIGSTKFLT,
+#endif
+                         })
+        sigaddset(&set, sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+#endif
+    return set;
+}
+
+// Async-signal-safe: removes the temporary table, then ends the process
+// as the signal's default action does.
+extern "C" void on_stop_signal(int sig) {
+    const char* const path = pending_removal;
+    if (path != nullptr) unlink(path);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    raise(sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    _exit(128 + sig);
+}
+
+// Handlers for the stop signals, once; a signal that was ignored when the
+// process started (nohup, a parent's SIGPIPE) stays ignored.
+void catch_stop_signals() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const sigset_t set = stop_signals();
+    struct sigaction act {};
+    act.sa_handler = on_stop_signal;
+    act.sa_mask = set;
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sigismember(&set, sig) != 1) continue;
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        sigaction(sig, &act, nullptr);
+    }
+}
+
+// Blocks the stop signals for its lifetime: a temporary file and its entry
+// for the handler come and go together.
+class StopsHeld {
+public:
+    StopsHeld() {
+        const sigset_t set = stop_signals();
+        sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~StopsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    StopsHeld(const StopsHeld&) = delete;
+    StopsHeld& operator=(const StopsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+int fd_of(Handle h) { return static_cast<int>(h); }
+
+class PosixTableFiles final : public TableFiles {
+public:
+    NameStatus inspect(const char* path, bool follow) override {
+        NameStatus s;
+        struct stat st {};
+        if ((follow ? stat(path, &st) : lstat(path, &st)) != 0) return s;
+        s.exists = true;
+        s.link = S_ISLNK(st.st_mode);
+        s.regular = S_ISREG(st.st_mode);
+        s.links = static_cast<std::uint64_t>(st.st_nlink);
+        s.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+        s.owner = static_cast<std::uint32_t>(st.st_uid);
+        s.group = static_cast<std::uint32_t>(st.st_gid);
+        return s;
+    }
+
+    bool read_link(const char* path, std::string& target) override {
+        std::string buf(256, '\0');
+        for (;;) {
+            const ssize_t n = readlink(path, buf.data(), buf.size());
+            if (n < 0) return false;
+            if (static_cast<std::size_t>(n) < buf.size()) {
+                buf.resize(static_cast<std::size_t>(n));
+                target = buf;
+                return true;
+            }
+            buf.resize(buf.size() * 2);
+        }
+    }
+
+    Head read_head(const char* path, char* buffer, std::size_t size, std::size_t& got) override {
+        got = 0;
+        // No access time for a look at the head: a table left as it was
+        // keeps its times. O_NOATIME is for the owner only.
+        constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+#ifdef O_NOATIME
+        int fd = open(path, kFlags | O_NOATIME);
+        if (fd < 0) fd = open(path, kFlags);
+#else
+        int fd = open(path, kFlags);
+#endif
+        if (fd < 0) return Head::unreadable;
+        while (got < size) {
+            const ssize_t n = ::read(fd, buffer + got, size - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ::close(fd);
+                return Head::unreadable;
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        return Head::read;
+    }
+
+    bool may_write(const char* path) override { return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0; }
+
+    std::size_t name_max(const char* folder) override {
+        const long n = pathconf(*folder != '\0' ? folder : ".", _PC_NAME_MAX);
+        return n > 0 ? static_cast<std::size_t>(n) : 255;
+    }
+
+    std::uint64_t random() override {
+        std::random_device device;
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+               (static_cast<std::uint64_t>(getpid()) << 20);
+    }
+
+    Made create(const char* path, bool fresh, Handle& out) override {
+        catch_stop_signals();
+        std::string text = path;
+        const StopsHeld held;
+        const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
+        if (fd < 0) {
+            switch (errno) {
+                case EACCES:
+                case EPERM: return Made::refused;
+                case EEXIST: return Made::exists;
+                default: return Made::failed;
+            }
+        }
+        pending_text.swap(text);
+        pending_removal = pending_text.c_str();
+        out = fd;
+        return Made::ok;
+    }
+
+    bool keep_owner(Handle file, const NameStatus& like) override {
+        struct stat st {};
+        if (fstat(fd_of(file), &st) != 0) return false;
+        const uid_t uid = static_cast<uid_t>(like.owner);
+        const gid_t gid = static_cast<gid_t>(like.group);
+        if ((st.st_uid != uid || st.st_gid != gid) && fchown(fd_of(file), uid, gid) != 0) return false;
+        // After the owner: a change of owner clears set-user and set-group bits.
+        return fchmod(fd_of(file), static_cast<mode_t>(like.mode)) == 0;
+    }
+
+    bool write(Handle file, const char* data, std::size_t n) override {
+        while (n > 0) {
+            const ssize_t w = ::write(fd_of(file), data, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            data += w;
+            n -= static_cast<std::size_t>(w);
+        }
+        return true;
+    }
+
+    void write_back(Handle file, std::uint64_t offset, std::size_t n) override {
+#ifdef SYNC_FILE_RANGE_WRITE
+        sync_file_range(fd_of(file), static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+#else
+        (void)file;
+        (void)offset;
+        (void)n;
+#endif
+    }
+
+    bool set_times(Handle file, const FileTime& time) override {
+        struct timespec ts {};
+        ts.tv_sec = static_cast<time_t>(time.seconds);
+        ts.tv_nsec = time.nanoseconds;
+        const struct timespec times[2] = {ts, ts};
+        return futimens(fd_of(file), times) == 0;
+    }
+
+    bool sync(Handle file) override {
+        while (fsync(fd_of(file)) != 0) {
+            if (errno != EINTR) return false;
+        }
+        return true;
+    }
+
+    bool close(Handle file) override { return ::close(fd_of(file)) == 0 || errno == EINTR; }
+
+    bool replace(const char* from, const char* to) override {
+        const StopsHeld held;
+        if (rename(from, to) != 0) return false;
+        pending_removal = nullptr;
+        return true;
+    }
+
+    bool remove(const char* path) override {
+        const StopsHeld held;
+        const bool ok = unlink(path) == 0;
+        pending_removal = nullptr;
+        return ok;
+    }
+
+    void sync_folder(const char* folder) override {
+        const int fd = open(*folder != '\0' ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        fsync(fd);
+        ::close(fd);
+    }
+
+    std::FILE* open_direct(const char* path) override { return open_write(path); }
+};
+
+}  // namespace
+
+TableFiles& system_table_files() {
+    static PosixTableFiles files;
+    return files;
 }
 
 void use_local_zone() { tzset(); }

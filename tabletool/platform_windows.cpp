@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
+#include <string>
 
 #include "platform.h"
 
@@ -101,6 +104,188 @@ bool set_file_times(const char* path, const FileTime& time) {
     const bool ok = SetFileTime(h, nullptr, &ft, &ft) != 0;
     CloseHandle(h);
     return ok;
+}
+
+namespace {
+
+// Names as the runtime's fopen takes them: in the ANSI code page.
+std::wstring wide(const char* path) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (n <= 0) return {};
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path, -1, w.data(), n);
+    w.resize(static_cast<std::size_t>(n - 1));
+    return w;
+}
+
+HANDLE handle_of(Handle h) { return reinterpret_cast<HANDLE>(h); }
+
+// The temporary table to remove when the console stops the process (Ctrl-C,
+// Ctrl-Break, the window closed). The console's handler runs in a thread
+// of its own; the lock keeps it from racing the rename.
+SRWLOCK pending_lock = SRWLOCK_INIT;
+std::wstring pending_removal;
+
+BOOL WINAPI on_console_stop(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            AcquireSRWLockExclusive(&pending_lock);
+            // Opened with FILE_SHARE_DELETE: gone when the process ends.
+            if (!pending_removal.empty()) DeleteFileW(pending_removal.c_str());
+            pending_removal.clear();
+            ReleaseSRWLockExclusive(&pending_lock);
+            break;
+        default: break;
+    }
+    // The next handler, the system's, ends the process as it always does.
+    return FALSE;
+}
+
+class WindowsTableFiles final : public TableFiles {
+public:
+    NameStatus inspect(const char* path, bool follow) override {
+        NameStatus s;
+        const HANDLE h =
+            CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING,
+                        FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
+        if (h == INVALID_HANDLE_VALUE) return s;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileInformationByHandle(h, &info)) {
+            s.exists = true;
+            s.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
+                        GetFileType(h) == FILE_TYPE_DISK;
+            s.links = info.nNumberOfLinks;
+        }
+        CloseHandle(h);
+        return s;
+    }
+
+    // Links are left to the system.
+    bool read_link(const char*, std::string&) override { return false; }
+
+    Head read_head(const char* path, char* buffer, std::size_t size, std::size_t& got) override {
+        got = 0;
+        const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD e = GetLastError();
+            return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION ? Head::busy : Head::unreadable;
+        }
+        // No access time for a look at the head.
+        FILETIME keep;
+        keep.dwLowDateTime = 0xFFFFFFFF;
+        keep.dwHighDateTime = 0xFFFFFFFF;
+        SetFileTime(h, nullptr, &keep, nullptr);
+        Head result = Head::read;
+        while (got < size) {
+            DWORD n = 0;
+            if (!ReadFile(h, buffer + got, static_cast<DWORD>(size - got), &n, nullptr)) {
+                result = GetLastError() == ERROR_LOCK_VIOLATION ? Head::busy : Head::unreadable;
+                break;
+            }
+            if (n == 0) break;
+            got += n;
+        }
+        CloseHandle(h);
+        return result;
+    }
+
+    bool may_write(const char* path) override {
+        const DWORD a = GetFileAttributesW(wide(path).c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) == 0;
+    }
+
+    std::size_t name_max(const char*) override { return 255; }
+
+    std::uint64_t random() override {
+        std::random_device device;
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+               (static_cast<std::uint64_t>(GetCurrentProcessId()) << 20) ^ GetTickCount64();
+    }
+
+    Made create(const char* path, bool, Handle& out) override {
+        static const bool caught = SetConsoleCtrlHandler(on_console_stop, TRUE) != 0;
+        (void)caught;
+        std::wstring name = wide(path);
+        AcquireSRWLockExclusive(&pending_lock);
+        // No hidden attribute: the finished table would keep it.
+        const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD e = GetLastError();
+        if (h != INVALID_HANDLE_VALUE) pending_removal.swap(name);
+        ReleaseSRWLockExclusive(&pending_lock);
+        if (h == INVALID_HANDLE_VALUE) {
+            switch (e) {
+                case ERROR_ACCESS_DENIED: return Made::refused;
+                case ERROR_FILE_EXISTS:
+                case ERROR_ALREADY_EXISTS: return Made::exists;
+                default: return Made::failed;
+            }
+        }
+        out = reinterpret_cast<Handle>(h);
+        return Made::ok;
+    }
+
+    // The new file takes the folder's inherited permissions, as fopen's would.
+    bool keep_owner(Handle, const NameStatus&) override { return true; }
+
+    bool write(Handle file, const char* data, std::size_t n) override {
+        while (n > 0) {
+            const DWORD part = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+            DWORD w = 0;
+            if (!WriteFile(handle_of(file), data, part, &w, nullptr) || w == 0) return false;
+            data += w;
+            n -= w;
+        }
+        return true;
+    }
+
+    void write_back(Handle, std::uint64_t, std::size_t) override {}
+
+    bool set_times(Handle file, const FileTime& time) override {
+        const FILETIME ft = to_filetime(time);
+        return SetFileTime(handle_of(file), nullptr, &ft, &ft) != 0;
+    }
+
+    bool sync(Handle file) override { return FlushFileBuffers(handle_of(file)) != 0; }
+
+    bool close(Handle file) override { return CloseHandle(handle_of(file)) != 0; }
+
+    bool replace(const char* from, const char* to) override {
+        const std::wstring f = wide(from), t = wide(to);
+        AcquireSRWLockExclusive(&pending_lock);
+        const bool ok = MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (ok) pending_removal.clear();
+        ReleaseSRWLockExclusive(&pending_lock);
+        return ok;
+    }
+
+    bool remove(const char* path) override {
+        const std::wstring p = wide(path);
+        AcquireSRWLockExclusive(&pending_lock);
+        const bool ok = DeleteFileW(p.c_str()) != 0;
+        pending_removal.clear();
+        ReleaseSRWLockExclusive(&pending_lock);
+        return ok;
+    }
+
+    // Folder entries reach the disk with MOVEFILE_WRITE_THROUGH.
+    void sync_folder(const char*) override {}
+
+    std::FILE* open_direct(const char* path) override { return open_write(path); }
+};
+
+}  // namespace
+
+TableFiles& system_table_files() {
+    static WindowsTableFiles files;
+    return files;
 }
 
 // The runtime would read a TZ like "Europe/Berlin" as a POSIX-style rule

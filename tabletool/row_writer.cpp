@@ -8,14 +8,22 @@
 namespace tabwerk {
 
 TableWriter::TableWriter(std::FILE* out, std::size_t buffer_size)
-    : out_(out),
+    : stream_(out),
+      out_(&stream_),
+      buf_(std::make_unique_for_overwrite<char[]>(buffer_size < 4096 ? 4096 : buffer_size)),
+      cur_(buf_.get()),
+      limit_(buf_.get() + (buffer_size < 4096 ? 4096 : buffer_size)) {}
+
+TableWriter::TableWriter(TableSink& out, std::size_t buffer_size)
+    : stream_(nullptr),
+      out_(&out),
       buf_(std::make_unique_for_overwrite<char[]>(buffer_size < 4096 ? 4096 : buffer_size)),
       cur_(buf_.get()),
       limit_(buf_.get() + (buffer_size < 4096 ? 4096 : buffer_size)) {}
 
 void TableWriter::drain() {
     const std::size_t n = static_cast<std::size_t>(cur_ - buf_.get());
-    if (n > 0 && ok_ && std::fwrite(buf_.get(), 1, n, out_) != n) ok_ = false;
+    if (n > 0 && ok_ && !out_->write(buf_.get(), n)) ok_ = false;
     cur_ = buf_.get();
 }
 
@@ -103,7 +111,7 @@ int Ausg(int t) {
 
 bool TableWriter::finish() {
     drain();
-    if (ok_ && std::fflush(out_) != 0) ok_ = false;
+    if (ok_ && !out_->flush()) ok_ = false;
     return ok_;
 }
 

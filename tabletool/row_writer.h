@@ -13,10 +13,33 @@
 
 namespace tabwerk {
 
-// Buffered writer of the table to outfile. Keeps the first write error.
+// Where the table's bytes go, a block at a time.
+class TableSink {
+public:
+    // All n bytes, or false.
+    virtual bool write(const char* data, std::size_t n) = 0;
+    virtual bool flush() = 0;
+
+protected:
+    ~TableSink() = default;
+};
+
+// A sink that writes to a stream.
+class StreamSink final : public TableSink {
+public:
+    explicit StreamSink(std::FILE* out) : out_(out) {}
+    bool write(const char* data, std::size_t n) override { return std::fwrite(data, 1, n, out_) == n; }
+    bool flush() override { return std::fflush(out_) == 0; }
+
+private:
+    std::FILE* out_;
+};
+
+// Buffered writer of the table. Keeps the first write error.
 class TableWriter {
 public:
     explicit TableWriter(std::FILE* out, std::size_t buffer_size = std::size_t{1} << 18);
+    explicit TableWriter(TableSink& out, std::size_t buffer_size = std::size_t{1} << 18);
     TableWriter(const TableWriter&) = delete;
     TableWriter& operator=(const TableWriter&) = delete;
 
@@ -34,7 +57,8 @@ private:
     void drain();
     void put(const char* s, std::size_t n);
 
-    std::FILE* out_;
+    StreamSink stream_;
+    TableSink* out_;
     std::unique_ptr<char[]> buf_;  // not zero-filled: only what is written is touched
     char* cur_;
     char* limit_;

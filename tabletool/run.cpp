@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "record_loop.h"
 #include "row_writer.h"
+#include "table_file.h"
 #include "tabwerk_state.h"
 
 namespace tabwerk {
@@ -78,16 +79,6 @@ int run(int argc, char** argv) {
     }
     if (!have_status) platform::status_of(raw, src_stat);
     const platform::FileId raw_id = id_of(raw);
-    // A file smaller than the usual block is read in one block of its size.
-    std::size_t block = std::size_t{1} << 17;
-    if (src_stat.regular && src_stat.size < block)
-        block = std::max<std::size_t>(4096, static_cast<std::size_t>(src_stat.size) + 1);
-    LineReader in(raw, block);
-    if (!in.prime()) {
-        std::fclose(raw);
-        say("Lesefehler in %s!\n", raw_path);
-        return -1;
-    }
 
     const std::string output_path = argc > 3 ? argv[3] : "temp.csv";
     platform::FileStatus out_st;
@@ -97,25 +88,36 @@ int run(int argc, char** argv) {
         say("Zieldatei %s ist zugleich Eingabe- oder Configdatei!\n", output_path.c_str());
         return -1;
     }
-    outfile = platform::open_write(output_path.c_str());
-    if (outfile == nullptr) {
-        std::fclose(raw);
-        say("Zieldatei %s konnte nicht angelegt werden!\n", output_path.c_str());
-        return -1;
+    TableFile table;
+    switch (table.open(output_path.c_str())) {
+        case TableStart::ready: break;
+        case TableStart::not_a_table:
+            std::fclose(raw);
+            say("Zieldatei %s ist keine Tabelle und bleibt erhalten!\n", output_path.c_str());
+            return -1;
+        case TableStart::cannot_create:
+            std::fclose(raw);
+            say("Zieldatei %s konnte nicht angelegt werden!\n", output_path.c_str());
+            return -1;
     }
+    outfile = table.stream();
 
+    // The raw file is first read once the table is open.
+    // A file smaller than the usual block is read in one block of its size.
+    std::size_t block = std::size_t{1} << 17;
+    if (src_stat.regular && src_stat.size < block)
+        block = std::max<std::size_t>(4096, static_cast<std::size_t>(src_stat.size) + 1);
     bool read_ok;
     bool write_ok;
     {
-        TableWriter writer(outfile);
+        LineReader in(raw, block);
+        TableWriter writer(table.sink());
         tabelle = &writer;
         writer.header();
-        read_ok = record_loop(in, separator);
+        read_ok = in.prime() && record_loop(in, separator);
         write_ok = writer.finish();
         tabelle = nullptr;
     }
-    if (std::fclose(outfile) != 0) write_ok = false;
-    outfile = nullptr;
     std::fclose(raw);
     feld.clear();
     feld.shrink_to_fit();
@@ -124,15 +126,22 @@ int run(int argc, char** argv) {
     leer.clear();
     leer.shrink_to_fit();
     if (!read_ok) {
+        table.abandon();
+        outfile = nullptr;
         say("Lesefehler in %s!\n", raw_path);
         return -1;
     }
-    if (!write_ok) {
+    const TableEnd end = write_ok ? table.finish(src_stat.known ? &src_stat.modified : nullptr) : TableEnd::write_failed;
+    table.abandon();
+    outfile = nullptr;
+    if (end == TableEnd::write_failed) {
         say("Fehler beim Schreiben von %s!\n", output_path.c_str());
         return -1;
     }
-
-    if (src_stat.known) platform::set_file_times(output_path.c_str(), src_stat.modified);
+    if (end == TableEnd::refused) {
+        say("Zieldatei %s konnte nicht angelegt werden!\n", output_path.c_str());
+        return -1;
+    }
     return 0;
 }
 

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +41,10 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
+        if (options.uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.gid)) != 0 ||
+                                 setuid(static_cast<uid_t>(options.uid)) != 0))
+            _exit(125);
+        if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
         for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
         execv(argv_text[0].c_str(), argv.data());

@@ -23,6 +23,9 @@ struct ChildOptions {
     std::string input = {};             // standard input
     std::vector<std::string> env = {};  // NAME=value entries added to the environment
     bool new_session = true;            // setsid: no controlling terminal
+    int uid = -1;                       // >= 0: the child drops to this user (and gid) first
+    int gid = -1;
+    int umask = -1;                     // >= 0: the child's file mode mask
 };
 
 ChildResult run_child(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options);

@@ -76,7 +76,8 @@ TEST(CommandLine, ExistingOutputIsReplaced) {
     Sandbox box;
     box.write("roh.txt", kRaw);
     box.write("cfg.txt", kConfig);
-    box.write("out.csv", std::string(5000, 'a') + "\n");
+    // A longer table before: nothing of it is left.
+    box.write("out.csv", "Datum;Zeit;" + std::string(5000, 'a') + "\r\n");
     const RunResult r = box.run({"roh.txt", "cfg.txt", "out.csv"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(box.read("out.csv"), kTable);

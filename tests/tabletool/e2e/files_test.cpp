@@ -110,7 +110,7 @@ TEST(Files, OutputTakesRawFileModificationTime) {
         box.write("roh.txt", kRaw);
         set_times(box, "roh.txt", 1300000000, 1234567890);
         set_times(box, "cfg.txt", 1100000000, 1100000000);
-        if (existed) box.write("temp.csv", "alt\n");
+        if (existed) box.write("temp.csv", "Datum;Zeit;alt\r\n");
         const RunResult r = box.run({"roh.txt", "cfg.txt"});
         ASSERT_EQ(r.status, 0);
         const struct stat out = box.stat_of("temp.csv");

@@ -51,8 +51,15 @@ std::vector<std::string> Sandbox::names() const {
 }
 
 RunResult Sandbox::run(const std::vector<std::string>& args, const std::string& tz) const {
-    const testsupport::ChildResult r =
-        testsupport::run_child(TABWERK_BIN, args, {.cwd = work_, .env = {"TZ=" + tz}, .new_session = false});
+    return run_with(args, {.env = {"TZ=" + tz}});
+}
+
+RunResult Sandbox::run_with(const std::vector<std::string>& args, const testsupport::ChildOptions& extra) const {
+    testsupport::ChildOptions options = extra;
+    options.cwd = work_;
+    if (options.env.empty()) options.env = {"TZ=UTC"};
+    options.new_session = false;
+    const testsupport::ChildResult r = testsupport::run_child(TABWERK_BIN, args, options);
     if (r.status < 0) ADD_FAILURE() << "tabwerk ended by a signal";
     if (!r.err.empty()) ADD_FAILURE() << "tabwerk wrote to standard error:\n" << r.err;
     return {r.out, r.status < 0 ? -1000 : r.status};

@@ -37,6 +37,8 @@ public:
     // inherited environment. A run that writes to standard error, or that is
     // killed by a signal, is reported as a test failure.
     RunResult run(const std::vector<std::string>& args, const std::string& tz = "UTC") const;
+    // The same with more of the child's set-up (user, umask; tz is UTC).
+    RunResult run_with(const std::vector<std::string>& args, const testsupport::ChildOptions& extra) const;
 
 private:
     testsupport::TempDir dir_;  // holds the working directory

@@ -1,0 +1,191 @@
+#include "table_file.h"
+
+#include <cstring>
+
+namespace tabwerk {
+namespace {
+
+bool is_separator(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\' || c == ':';
+#else
+    return c == '/';
+#endif
+}
+
+// Length of the folder part of path, its last separator included.
+std::size_t folder_length(const std::string& path) {
+    std::size_t n = path.size();
+    while (n > 0 && !is_separator(path[n - 1])) --n;
+    return n;
+}
+
+// The system's own names (/dev/stdout leads to /proc/self/fd/1): written
+// directly, whatever they lead to.
+bool system_name(const std::string& path) {
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
+    return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+#endif
+}
+
+// Links are followed as far as they go; a dangling link names the file to
+// create. Empty: too many links, or a system name on the way.
+std::string follow_links(platform::TableFiles& files, const std::string& name) {
+    std::string path = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (system_name(path)) return {};
+        const platform::NameStatus st = files.inspect(path.c_str(), false);
+        std::string target;
+        if (!st.exists || !st.link || !files.read_link(path.c_str(), target) || target.empty()) return path;
+        path = is_separator(target[0]) ? target : path.substr(0, folder_length(path)) + target;
+    }
+    return {};
+}
+
+constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kRandomChars = 10;
+
+}  // namespace
+
+bool looks_like_table(const char* head, std::size_t n) {
+    if (n == 0) return true;
+    if (n >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) {
+        head += 3;
+        n -= 3;
+    }
+    if (n < 10 || std::memcmp(head, "Datum;Zeit", 10) != 0) return false;
+    return n == 10 || head[10] == ';' || head[10] == '\r' || head[10] == '\n';
+}
+
+TableFile::TableFile(platform::TableFiles& files) : files_(files) {}
+
+TableFile::~TableFile() { abandon(); }
+
+TableStart TableFile::open(const char* name) {
+    name_ = name;
+    // A device, a FIFO or a folder: fopen does what it does with it, and it
+    // is not read.
+    const platform::NameStatus named = files_.inspect(name, true);
+    if (named.exists && !named.regular) return in_place();
+    target_ = follow_links(files_, name_);
+    folder_ = target_.substr(0, folder_length(target_));
+    if (!named.exists) {
+        // No file name (empty, a folder's, a system name): fopen says what
+        // it is. Otherwise a new table, also where a dangling link points.
+        if (folder_.size() == target_.size()) return in_place();
+        return make_temporary(true, named);
+    }
+    char head[16];
+    std::size_t got = 0;
+    switch (files_.read_head(name, head, 14, got)) {
+        case platform::Head::busy: return TableStart::cannot_create;
+        case platform::Head::unreadable: return TableStart::not_a_table;
+        case platform::Head::read: break;
+    }
+    if (!looks_like_table(head, got)) return TableStart::not_a_table;
+    // Every name of a hard-linked table sees the new one; a table that may
+    // not be written stays as fopen leaves it.
+    if (named.links > 1 || !files_.may_write(name)) return in_place();
+    const platform::NameStatus st = files_.inspect(target_.c_str(), true);
+    if (folder_.size() == target_.size() || !st.exists || !st.regular) return in_place();
+    return make_temporary(false, named);
+}
+
+TableStart TableFile::in_place() {
+    stream_ = files_.open_direct(name_.c_str());
+    if (stream_ == nullptr) return TableStart::cannot_create;
+    direct_ = StreamSink(stream_);
+    way_ = TableWay::in_place;
+    return TableStart::ready;
+}
+
+TableStart TableFile::make_temporary(bool fresh, const platform::NameStatus& like) {
+    // ".<name>.<random>": hidden on POSIX, and no table's name; the name is
+    // shortened (not inside a UTF-8 sequence) so that the whole fits.
+    const std::string base = target_.substr(folder_.size());
+    const std::size_t limit = files_.name_max(folder_.c_str());
+    const std::size_t room = limit > kRandomChars + 2 ? limit - kRandomChars - 2 : 0;
+    std::size_t keep = std::min(base.size(), room);
+    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t r = files_.random();
+        std::string temp = folder_;
+        temp += '.';
+        temp.append(base, 0, keep);
+        temp += '.';
+        for (std::size_t i = 0; i < kRandomChars; ++i, r /= 36) temp += kDigits[r % 36];
+        platform::Handle h = -1;
+        switch (files_.create(temp.c_str(), fresh, h)) {
+            case platform::Made::exists: continue;
+            case platform::Made::refused:
+                // A folder that takes no new file: an existing table that may
+                // be written is written in place.
+                return fresh ? TableStart::cannot_create : in_place();
+            case platform::Made::failed: return TableStart::cannot_create;
+            case platform::Made::ok: break;
+        }
+        temp_ = std::move(temp);
+        handle_ = h;
+        open_ = true;
+        way_ = TableWay::replace;
+        if (!fresh && !files_.keep_owner(handle_, like)) {
+            abandon();
+            return in_place();
+        }
+        return TableStart::ready;
+    }
+    return TableStart::cannot_create;
+}
+
+bool TableFile::write(const char* data, std::size_t n) {
+    if (!files_.write(handle_, data, n)) return false;
+    files_.write_back(handle_, written_, n);
+    written_ += n;
+    return true;
+}
+
+TableEnd TableFile::finish(const platform::FileTime* times) {
+    if (way_ == TableWay::in_place) {
+        way_ = TableWay::none;
+        const bool closed = std::fclose(stream_) == 0;
+        stream_ = nullptr;
+        if (!closed) return TableEnd::write_failed;
+        if (times != nullptr) platform::set_file_times(name_.c_str(), *times);
+        return TableEnd::done;
+    }
+    if (way_ != TableWay::replace) return TableEnd::write_failed;
+    if (times != nullptr) files_.set_times(handle_, *times);
+    const bool synced = files_.sync(handle_);
+    open_ = false;
+    if (!files_.close(handle_) || !synced) {
+        abandon();
+        return TableEnd::write_failed;
+    }
+    if (!files_.replace(temp_.c_str(), target_.c_str())) {
+        abandon();
+        return TableEnd::refused;
+    }
+    temp_.clear();
+    way_ = TableWay::none;
+    files_.sync_folder(folder_.c_str());
+    return TableEnd::done;
+}
+
+void TableFile::abandon() {
+    if (way_ == TableWay::in_place) {
+        std::fclose(stream_);
+        stream_ = nullptr;
+    }
+    if (way_ == TableWay::replace) {
+        if (open_) files_.close(handle_);
+        open_ = false;
+        files_.remove(temp_.c_str());
+        temp_.clear();
+    }
+    way_ = TableWay::none;
+}
+
+}  // namespace tabwerk

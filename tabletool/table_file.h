@@ -1,0 +1,85 @@
+// The output table's file. Only a table is ever replaced, and it is replaced
+// whole or not at all: the rows go to a temporary file beside it, which takes
+// the table's name once it is complete and on the device.
+//
+// Which way a name takes:
+// - no such file, or a regular file with one link: a temporary file in the
+//   same folder, renamed over the name at the end (a symbolic link is
+//   followed to the file it names, and the link stays);
+// - a regular file with more than one link, a table this process may not
+//   write, one whose owner cannot be kept, or a folder that refuses new
+//   files: written in place, as fopen "wb" does;
+// - not a regular file (a device, a FIFO): written directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform.h"
+#include "row_writer.h"
+
+namespace tabwerk {
+
+enum class TableStart {
+    ready,
+    not_a_table,    // an existing file that is no table: left as it is
+    cannot_create,  // nothing could be opened for the table
+};
+
+enum class TableEnd {
+    done,
+    write_failed,  // the data could not be written or flushed
+    refused,       // the complete table could not take the name
+};
+
+enum class TableWay { none, replace, in_place };
+
+// Whether bytes from the start of an existing file are those of a table:
+// empty, or "Datum;Zeit" then ';', CR, LF or the end, after an optional
+// UTF-8 byte order mark.
+bool looks_like_table(const char* head, std::size_t n);
+
+class TableFile final : private TableSink {
+public:
+    explicit TableFile(platform::TableFiles& files = platform::system_table_files());
+    // A temporary file that did not take the table's name is removed.
+    ~TableFile();
+    TableFile(const TableFile&) = delete;
+    TableFile& operator=(const TableFile&) = delete;
+
+    TableStart open(const char* name);
+    TableWay way() const { return way_; }
+    // The stream when written in place, else null.
+    std::FILE* stream() const { return stream_; }
+    // Where the writer puts the rows.
+    TableSink& sink() { return way_ == TableWay::in_place ? static_cast<TableSink&>(direct_) : *this; }
+
+    // After the last row: closes the table; with a temporary file, sets its
+    // times, flushes it to the device and renames it over the table's name.
+    // times null: the times are left as they are.
+    TableEnd finish(const platform::FileTime* times);
+    // Gives up: a temporary file is removed, the previous table stays.
+    void abandon();
+
+private:
+    bool write(const char* data, std::size_t n) override;
+    bool flush() override { return true; }
+    TableStart in_place();
+    TableStart make_temporary(bool fresh, const platform::NameStatus& like);
+
+    platform::TableFiles& files_;
+    TableWay way_ = TableWay::none;
+    std::string name_;    // as given
+    std::string target_;  // the file it leads to, links followed
+    std::string folder_;  // target_'s folder with its separator, or ""
+    std::string temp_;
+    platform::Handle handle_ = -1;
+    bool open_ = false;
+    std::uint64_t written_ = 0;
+    std::FILE* stream_ = nullptr;
+    StreamSink direct_{nullptr};
+};
+
+}  // namespace tabwerk

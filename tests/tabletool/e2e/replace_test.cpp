@@ -1,0 +1,476 @@
+// The output name: only a table is replaced, whole or not at all; which way
+// each kind of name takes; a failure leaves the previous table as it was.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "harness.h"
+#include "target_program.h"
+
+namespace e2e {
+namespace {
+
+const std::string kConfig = "Kanal;Offset;Faktor;Ausgabe\nT1;0;1;1\n";
+const std::string kRaw = "15.01.2010,12:00:00,1,\n15.01.2010,12:10:00,2,\n";
+const std::string kTable = "Datum;Zeit;T1\r\n15.01.2010;12:00:00;1.0\r\n15.01.2010;12:10:00;2.0\r\n";
+const std::string kPrelude = prelude(2, 2, listing(1, "T1", 0, 1, 1));
+// The raw file's time, which a new table takes.
+constexpr time_t kRawTime = 1234567890;
+
+std::string not_a_table(const std::string& name) {
+    return "Zieldatei " + name + " ist keine Tabelle und bleibt erhalten!\n";
+}
+std::string cannot_create(const std::string& name) { return "Zieldatei " + name + " konnte nicht angelegt werden!\n"; }
+
+void set_times(const std::string& path, time_t atime, time_t mtime) {
+    const struct timespec t[2] = {{atime, 250000000}, {mtime, 750000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), t, 0), 0) << path;
+}
+
+// Bytes and times of a file, to show it was left as it was.
+struct Kept {
+    std::string bytes;
+    struct timespec atime, mtime;
+    ino_t inode;
+};
+
+// Read without touching the access time (the owner may, and tests own them).
+Kept keep(const std::string& path) {
+    Kept k{};
+    int fd = open(path.c_str(), O_RDONLY | O_NOATIME);
+    if (fd < 0) fd = open(path.c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0) << path;
+    if (fd < 0) return k;
+    struct stat st {};
+    EXPECT_EQ(fstat(fd, &st), 0) << path;
+    k.atime = st.st_atim;
+    k.mtime = st.st_mtim;
+    k.inode = st.st_ino;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) k.bytes.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return k;
+}
+
+// with_atime false: an input, which the run reads.
+void expect_kept(const Kept& before, const std::string& path, bool with_atime = true) {
+    const Kept now = keep(path);
+    EXPECT_EQ(now.bytes, before.bytes) << path;
+    EXPECT_EQ(now.mtime.tv_sec, before.mtime.tv_sec) << path;
+    EXPECT_EQ(now.mtime.tv_nsec, before.mtime.tv_nsec) << path;
+    if (with_atime) {
+        EXPECT_EQ(now.atime.tv_sec, before.atime.tv_sec) << path;
+        EXPECT_EQ(now.atime.tv_nsec, before.atime.tv_nsec) << path;
+    }
+    EXPECT_EQ(now.inode, before.inode) << path;
+}
+
+// A sandbox with cfg.txt and roh.txt, the raw file dated kRawTime.
+struct Box : Sandbox {
+    Box() {
+        write("cfg.txt", kConfig);
+        write("roh.txt", kRaw);
+        set_times(path("roh.txt"), kRawTime, kRawTime);
+    }
+};
+
+std::vector<std::string> with_inputs(std::vector<std::string> names) {
+    names.push_back("cfg.txt");
+    names.push_back("roh.txt");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// --- What counts as a table -------------------------------------------------
+
+struct ExistingCase {
+    const char* name;
+    std::string bytes;
+    bool replaced;
+};
+
+class ExistingOutput : public ::testing::TestWithParam<ExistingCase> {};
+
+TEST_P(ExistingOutput, OnlyATableIsReplaced) {
+    const ExistingCase& c = GetParam();
+    Box box;
+    box.write("out.csv", c.bytes);
+    set_times(box.path("out.csv"), 1000000000, 1100000000);
+    const Kept before = keep(box.path("out.csv"));
+    const RunResult r = box.run({"roh.txt", "cfg.txt", "out.csv"});
+    if (c.replaced) {
+        EXPECT_EQ(r.out, kPrelude);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(box.read("out.csv"), kTable);
+        EXPECT_EQ(box.stat_of("out.csv").st_mtim.tv_sec, kRawTime);
+    } else {
+        EXPECT_EQ(r.out, kPrelude + not_a_table("out.csv"));
+        EXPECT_EQ(r.status, 255);
+        expect_kept(before, box.path("out.csv"));
+    }
+    EXPECT_EQ(box.names(), with_inputs({"out.csv"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replace, ExistingOutput,
+    ::testing::Values(
+        ExistingCase{"Empty", "", true},
+        ExistingCase{"Table", "Datum;Zeit;A;B\r\n01.01.2000;00:00:00;1.0;2.0\r\n", true},
+        ExistingCase{"SavedWithLfEnds", "Datum;Zeit;T1\n15.01.2010;12:00:00;1.0\n", true},
+        ExistingCase{"HeaderAlone", "Datum;Zeit", true},
+        ExistingCase{"NoColumns", "Datum;Zeit\r\n01.01.2000;00:00:00\r\n", true},
+        ExistingCase{"Utf8Export", "\xEF\xBB\xBF" "Datum;Zeit;T1\r\n15.01.2010;12:00:00;1,0\r\n", true},
+        ExistingCase{"Utf8ExportLf", "\xEF\xBB\xBF" "Datum;Zeit\n", true},
+        ExistingCase{"DayFile", "15.01.2010,12:00:00,1,\n15.01.2010,12:10:00,2,\n", false},
+        ExistingCase{"OtherCase", "datum;zeit;T1\r\n", false},
+        ExistingCase{"LongerWord", "Datum;Zeitpunkt;T1\r\n", false},
+        ExistingCase{"CutHeader", "Datum;Zei", false},
+        ExistingCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", false},
+        ExistingCase{"TwoByteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF" "Datum;Zeit\r\n", false},
+        ExistingCase{"LeadingBlank", " Datum;Zeit\r\n", false},
+        ExistingCase{"TabAfterHeader", "Datum;Zeit\tT1\r\n", false},
+        ExistingCase{"NulFirst", std::string("\0Datum;Zeit\r\n", 13), false},
+        ExistingCase{"Utf16", std::string("\xFF\xFE" "D\0a\0", 6), false},
+        ExistingCase{"Letter", "Sehr geehrte Damen und Herren,\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// `tabwerk *.txt` in a logger's folder: config.txt is taken for the raw
+// file, the first day file for the configuration, the second for the table.
+TEST(Replace, ShellGlobOfDayFilesChangesNoFile) {
+    const std::string day = "15.01.2010,12:00:00,1,2,\n15.01.2010,12:10:00,3,4,\n";
+    for (const int files : {3, 4}) {
+        Sandbox box;
+        box.write("config.txt", "Kanal;Offset;Faktor;Ausgabe\nT1;0;1;1\nT2;0;1;1\n");
+        std::vector<std::string> args = {"config.txt"};
+        for (int i = 0; i + 1 < files; ++i) {
+            const std::string name = "tag00" + std::to_string(i) + ".txt";
+            box.write(name, day + std::to_string(i) + "\n");
+            set_times(box.path(name), 1000000000 + i, 1000000000 + i);
+            args.push_back(name);
+        }
+        const std::vector<std::string> names = box.names();
+        std::vector<Kept> before;
+        for (const std::string& n : names) before.push_back(keep(box.path(n)));
+        const RunResult r = box.run(args);
+        EXPECT_EQ(r.out, prelude(0, 0, "") + not_a_table("tag001.txt")) << files;
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(box.names(), names);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            expect_kept(before[i], box.path(names[i]), names[i] != "config.txt" && names[i] != "tag000.txt");
+    }
+}
+
+// --- A failure leaves the previous table -------------------------------------
+
+TEST(Replace, ReadErrorLeavesThePreviousTable) {
+    Box box;
+    ASSERT_EQ(mkdir(box.path("rohdir").c_str(), 0700), 0);
+    box.write("out.csv", kTable + "15.01.2010;12:20:00;3.0\r\n");
+    set_times(box.path("out.csv"), 1000000000, 1100000000);
+    const Kept before = keep(box.path("out.csv"));
+    const RunResult r = box.run({"rohdir", "cfg.txt", "out.csv"});
+    EXPECT_EQ(r.out, kPrelude + "Lesefehler in rohdir!\n");
+    EXPECT_EQ(r.status, 255);
+    expect_kept(before, box.path("out.csv"));
+    EXPECT_EQ(box.names(), with_inputs({"out.csv", "rohdir"}));
+}
+
+// The output is checked and created before the raw file is first read.
+TEST(Replace, OutputIsCheckedBeforeTheRawFileIsRead) {
+    struct Case {
+        const char* output;
+        std::string message;
+    } cases[] = {
+        {"fehlt/x.csv", cannot_create("fehlt/x.csv")},
+        {"rohdir", "Zieldatei rohdir ist zugleich Eingabe- oder Configdatei!\n"},
+        {"brief.txt", not_a_table("brief.txt")},
+    };
+    for (const Case& c : cases) {
+        Box box;
+        ASSERT_EQ(mkdir(box.path("rohdir").c_str(), 0700), 0);
+        box.write("brief.txt", "Hallo\n");
+        const RunResult r = box.run({"rohdir", "cfg.txt", c.output});
+        EXPECT_EQ(r.out, kPrelude + c.message) << c.output;
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(box.names(), with_inputs({"brief.txt", "rohdir"})) << c.output;
+    }
+}
+
+// --- Kinds of names (POSIX) --------------------------------------------------
+
+TEST(Replace, SymbolicLinkStaysALink) {
+    if (testsupport::kTargetWindows) GTEST_SKIP() << "links are left to the system on Windows";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name, contents ("/" first: in the sandbox)
+        bool table_exists;
+        const char* table;  // the file the links lead to
+    };
+    const Case cases[] = {
+        {"to a table in a subfolder", {{"out.csv", "ziel/tab.csv"}}, true, "ziel/tab.csv"},
+        {"through a chain", {{"out.csv", "zwei.csv"}, {"zwei.csv", "ziel/tab.csv"}}, true, "ziel/tab.csv"},
+        {"through a link in the link's folder", {{"out.csv", "ziel/weiter.csv"}, {"ziel/weiter.csv", "tab.csv"}},
+         true, "ziel/tab.csv"},
+        {"absolute", {{"out.csv", "/ziel/tab.csv"}}, true, "ziel/tab.csv"},
+        {"dangling", {{"out.csv", "ziel/neu.csv"}}, false, "ziel/neu.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box box;
+        ASSERT_EQ(mkdir(box.path("ziel").c_str(), 0755), 0);
+        if (c.table_exists) box.write(c.table, "Datum;Zeit;alt\r\n");
+        for (const auto& [name, to] : c.links) {
+            const std::string contents = to[0] == '/' ? box.path(to.substr(1)) : to;
+            ASSERT_EQ(symlink(contents.c_str(), box.path(name).c_str()), 0);
+        }
+        const RunResult r = box.run({"roh.txt", "cfg.txt", "out.csv"});
+        EXPECT_EQ(r.out, kPrelude);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(box.read(c.table), kTable);
+        EXPECT_EQ(box.stat_of(c.table).st_mtim.tv_sec, kRawTime);
+        for (const auto& [name, to] : c.links) {
+            struct stat st {};
+            ASSERT_EQ(lstat(box.path(name).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+        }
+        for (const auto& e : std::filesystem::directory_iterator(box.path("ziel")))
+            EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
+    }
+}
+
+TEST(Replace, LinkToANonTableLeavesIt) {
+    if (testsupport::kTargetWindows) GTEST_SKIP() << "links are left to the system on Windows";
+    Box box;
+    box.write("brief.txt", "Hallo\n");
+    ASSERT_EQ(symlink("brief.txt", box.path("out.csv").c_str()), 0);
+    const Kept before = keep(box.path("brief.txt"));
+    const RunResult r = box.run({"roh.txt", "cfg.txt", "out.csv"});
+    EXPECT_EQ(r.out, kPrelude + not_a_table("out.csv"));
+    EXPECT_EQ(r.status, 255);
+    expect_kept(before, box.path("brief.txt"));
+}
+
+TEST(Replace, HardLinkedTableIsWrittenInPlace) {
+    Box box;
+    box.write("out.csv", "Datum;Zeit;alt\r\n");
+    ASSERT_EQ(link(box.path("out.csv").c_str(), box.path("auch.csv").c_str()), 0);
+    const ino_t inode = box.stat_of("out.csv").st_ino;
+    const RunResult r = box.run({"roh.txt", "cfg.txt", "out.csv"});
+    EXPECT_EQ(r.out, kPrelude);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(box.read("out.csv"), kTable);
+    EXPECT_EQ(box.read("auch.csv"), kTable);
+    if (!testsupport::kTargetWindows) {
+        EXPECT_EQ(box.stat_of("out.csv").st_ino, inode);
+        EXPECT_EQ(box.stat_of("auch.csv").st_nlink, 2u);
+    }
+    EXPECT_EQ(box.names(), with_inputs({"auch.csv", "out.csv"}));
+}
+
+TEST(Replace, NamesThatAreNoRegularFileAreWrittenDirectly) {
+    if (testsupport::kTargetWindows) GTEST_SKIP() << "no devices or FIFOs by these names on Windows";
+    {
+        Box box;
+        const RunResult r = box.run({"roh.txt", "cfg.txt", "/dev/stdout"});
+        EXPECT_EQ(r.out, kPrelude + kTable);
+        EXPECT_EQ(r.status, 0);
+    }
+    {
+        Box box;
+        const RunResult r = box.run({"roh.txt", "cfg.txt", "/dev/null"});
+        EXPECT_EQ(r.out, kPrelude);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(box.names(), with_inputs({}));
+    }
+    {
+        Box box;
+        ASSERT_EQ(mkfifo(box.path("rohr").c_str(), 0600), 0);
+        std::string got;
+        std::thread reader([&] {
+            std::ifstream f(box.path("rohr"), std::ios::binary);
+            std::ostringstream s;
+            s << f.rdbuf();
+            got = s.str();
+        });
+        const RunResult r = box.run({"roh.txt", "cfg.txt", "rohr"});
+        reader.join();
+        EXPECT_EQ(r.out, kPrelude);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(got, kTable);
+        struct stat st {};
+        ASSERT_EQ(lstat(box.path("rohr").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_EQ(box.names(), with_inputs({"rohr"}));
+    }
+}
+
+// --- Permissions and owner ---------------------------------------------------
+
+TEST(Replace, PermissionsOfTheTableAreKept) {
+    if (testsupport::kTargetWindows) GTEST_SKIP() << "POSIX permission bits";
+    for (const mode_t mode : {0640u, 0604u, 0600u, 0444u}) {
+        Box box;
+        box.write("out.csv", "Datum;Zeit\r\n");
+        ASSERT_EQ(chmod(box.path("out.csv").c_str(), mode), 0);
+        const RunResult r = box.run({"roh.txt", "cfg.txt", "out.csv"});
+        if (mode == 0444u && geteuid() != 0) {
+            // Read-only, as fopen leaves it.
+            EXPECT_EQ(r.out, kPrelude + cannot_create("out.csv"));
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << std::oct << mode;
+        EXPECT_EQ(box.read("out.csv"), kTable);
+        EXPECT_EQ(box.stat_of("out.csv").st_mode & 07777, mode) << std::oct << mode;
+    }
+}
+
+TEST(Replace, NewTableHasThePermissionsOfFopen) {
+    if (testsupport::kTargetWindows) GTEST_SKIP() << "POSIX permission bits";
+    for (const int mask : {022, 027, 077, 0}) {
+        Box box;
+        const RunResult r = box.run_with({"roh.txt", "cfg.txt", "out.csv"}, {.umask = mask});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(box.stat_of("out.csv").st_mode & 07777, static_cast<mode_t>(0666 & ~mask)) << std::oct << mask;
+    }
+}
+
+TEST(Replace, OwnerOfTheTableIsKept) {
+    if (testsupport::kTargetWindows) GTEST_SKIP() << "POSIX owners";
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file another owner";
+    Box box;
+    box.write("out.csv", "Datum;Zeit\r\n");
+    ASSERT_EQ(chown(box.path("out.csv").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(box.path("out.csv").c_str(), 0660), 0);
+    const RunResult r = box.run({"roh.txt", "cfg.txt", "out.csv"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(box.read("out.csv"), kTable);
+    const struct stat st = box.stat_of("out.csv");
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
+// Runs as nobody (CI runs as root): folders and tables that this user may
+// or may not write.
+TEST(Replace, UnprivilegedUser) {
+    if (testsupport::kTargetWindows) GTEST_SKIP() << "POSIX permissions";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run tabwerk as nobody";
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNogroup = 65534;
+    struct Case {
+        const char* what;
+        bool folder_writable;  // the folder belongs to nobody, else to root 0555
+        bool table_exists;
+        mode_t table_mode;
+        uid_t table_owner;
+        std::string message;      // after the prelude
+        bool replaced;            // the new table is there
+        bool same_inode;          // written in place
+    } cases[] = {
+        {"read-only folder, writable table", false, true, 0666, 0, "", true, true},
+        {"read-only folder, no table", false, false, 0, 0, cannot_create("out.csv"), false, false},
+        {"read-only table", true, true, 0444, kNobody, cannot_create("out.csv"), false, true},
+        {"unreadable table", true, true, 0222, kNobody, not_a_table("out.csv"), false, true},
+        {"another owner's group-writable table", true, true, 0664, 0, "", true, true},
+        {"own table", true, true, 0640, kNobody, "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box box;
+        const std::string dir = box.path("");
+        ASSERT_EQ(chmod(box.path("..").c_str(), 0755), 0);
+        ASSERT_EQ(chmod(box.path("cfg.txt").c_str(), 0644), 0);
+        ASSERT_EQ(chmod(box.path("roh.txt").c_str(), 0644), 0);
+        if (c.table_exists) {
+            box.write("out.csv", "Datum;Zeit;alt\r\n");
+            ASSERT_EQ(chown(box.path("out.csv").c_str(), c.table_owner, kNogroup), 0);
+            ASSERT_EQ(chmod(box.path("out.csv").c_str(), c.table_mode), 0);
+        }
+        if (c.folder_writable) {
+            ASSERT_EQ(chown(dir.c_str(), kNobody, kNogroup), 0);
+            ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        } else {
+            ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+        }
+        const Kept before = c.table_exists ? keep(box.path("out.csv")) : Kept{};
+        const RunResult r =
+            box.run_with({"roh.txt", "cfg.txt", "out.csv"}, {.uid = static_cast<int>(kNobody), .gid = static_cast<int>(kNogroup)});
+        EXPECT_EQ(r.out, kPrelude + c.message);
+        EXPECT_EQ(r.status, c.message.empty() ? 0 : 255);
+        if (c.replaced) {
+            EXPECT_EQ(box.read("out.csv"), kTable);
+            EXPECT_EQ(box.stat_of("out.csv").st_ino == before.inode, c.same_inode);
+            EXPECT_EQ(box.stat_of("out.csv").st_uid, c.table_owner);
+        } else if (c.table_exists) {
+            expect_kept(before, box.path("out.csv"));
+        }
+        EXPECT_EQ(box.names(), with_inputs(c.table_exists || c.replaced ? std::vector<std::string>{"out.csv"}
+                                                                        : std::vector<std::string>{}));
+        chmod(dir.c_str(), 0755);
+    }
+}
+
+// --- A full file system ------------------------------------------------------
+
+// A small tmpfs of its own; skipped where it cannot be mounted (not root).
+class SmallFileSystem {
+public:
+    SmallFileSystem(const Box& box, const char* options) : path_(box.path("voll")) {
+        mkdir(path_.c_str(), 0755);
+        mounted_ = mount("tabwerk-test", path_.c_str(), "tmpfs", 0, options) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) umount(path_.c_str());
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_;
+};
+
+TEST(Replace, FullFileSystemLeavesThePreviousTable) {
+    struct Case {
+        const char* what;
+        const char* options;
+        std::string message;
+    } cases[] = {
+        {"no room for the rows", "size=64k", "Fehler beim Schreiben von voll/out.csv!\n"},
+        {"no room for the temporary file", "size=1m,nr_inodes=2", cannot_create("voll/out.csv")},
+    };
+    std::string raw;
+    for (int i = 0; i < 20000; ++i) raw += "15.01.2010,12:00:00,1,\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box box;
+        box.write("roh.txt", raw);
+        const SmallFileSystem fs(box, c.options);
+        if (!fs.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root): " << std::strerror(errno);
+        box.write("voll/out.csv", kTable);
+        set_times(box.path("voll/out.csv"), 1000000000, 1100000000);
+        const Kept before = keep(box.path("voll/out.csv"));
+        const RunResult r = box.run({"roh.txt", "cfg.txt", "voll/out.csv"});
+        EXPECT_EQ(r.out, kPrelude + c.message);
+        EXPECT_EQ(r.status, 255);
+        expect_kept(before, box.path("voll/out.csv"));
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(box.path("voll")))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"out.csv"});
+    }
+}
+
+}  // namespace
+}  // namespace e2e

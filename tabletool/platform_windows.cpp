@@ -153,10 +153,17 @@ public:
             CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING,
                         FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
-        if (h == INVALID_HANDLE_VALUE) return s;
+        if (h == INVALID_HANDLE_VALUE) {
+            // Only a name that is not there is free for a new table; any
+            // other refusal is left to fopen.
+            const DWORD e = GetLastError();
+            s.exists = e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND;
+            return s;
+        }
+        // A device may answer no file information: not a regular file.
+        s.exists = true;
         BY_HANDLE_FILE_INFORMATION info;
         if (GetFileInformationByHandle(h, &info)) {
-            s.exists = true;
             s.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
                         GetFileType(h) == FILE_TYPE_DISK;
             s.links = info.nNumberOfLinks;
@@ -170,14 +177,16 @@ public:
 
     Head read_head(const char* path, char* buffer, std::size_t size, std::size_t& got) override {
         got = 0;
-        const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        const std::wstring name = wide(path);
+        constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        const HANDLE h =
+            CreateFileW(name.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             const DWORD e = GetLastError();
             return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION ? Head::busy : Head::unreadable;
         }
-        // No access time for a look at the head.
+        // A look at the head leaves the access time as it was (wine ignores
+        // this and changes it as the host's file system does).
         FILETIME keep;
         keep.dwLowDateTime = 0xFFFFFFFF;
         keep.dwHighDateTime = 0xFFFFFFFF;

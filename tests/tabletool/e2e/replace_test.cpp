@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,7 +72,9 @@ void expect_kept(const Kept& before, const std::string& path, bool with_atime = 
     EXPECT_EQ(now.bytes, before.bytes) << path;
     EXPECT_EQ(now.mtime.tv_sec, before.mtime.tv_sec) << path;
     EXPECT_EQ(now.mtime.tv_nsec, before.mtime.tv_nsec) << path;
-    if (with_atime) {
+    // Wine reads files as the host does, and the host's file system sets
+    // the access time.
+    if (with_atime && !testsupport::kTargetWindows) {
         EXPECT_EQ(now.atime.tv_sec, before.atime.tv_sec) << path;
         EXPECT_EQ(now.atime.tv_nsec, before.atime.tv_nsec) << path;
     }
@@ -471,6 +475,137 @@ TEST(Replace, FullFileSystemLeavesThePreviousTable) {
         EXPECT_EQ(left, std::vector<std::string>{"out.csv"});
     }
 }
+
+// --- The order of the system calls, seen by strace (native) ------------------
+
+TEST(Replace, CallOrderSeenByStrace) {
+    if (testsupport::target_command(TABWERK_BIN).size() != 1) GTEST_SKIP() << "native only";
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed (.ci/run installs it)";
+    Box box;
+    box.write("out.csv", "Datum;Zeit;alt\r\n");
+    const std::string trace = box.path("../trace.txt");
+    const testsupport::ChildResult r = testsupport::run_child(
+        "/usr/bin/strace",
+        {"-f", "-o", trace, "-e",
+         "trace=open,openat,read,write,fsync,fdatasync,sync_file_range,utimensat,rename,renameat,renameat2,unlink,unlinkat",
+         TABWERK_BIN, "roh.txt", "cfg.txt", "out.csv"},
+        // The leak checker does not work under ptrace.
+        {.cwd = box.path(""), .env = {"TZ=UTC", "ASAN_OPTIONS=detect_leaks=0"}, .new_session = false});
+    if (r.status != 0 && r.err.rfind("strace: ", 0) == 0) GTEST_SKIP() << "strace cannot trace here: " << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(box.read("out.csv"), kTable);
+    std::ifstream f(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(f, line);) lines.push_back(line);
+    // Index of the first line from `from` on that matches, or lines.size().
+    const auto find = [&lines](const std::string& pattern, std::size_t from = 0) {
+        const std::regex re(pattern);
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (std::regex_search(lines[i], re)) return i;
+        return lines.size();
+    };
+    const auto value = [&lines](std::size_t i) { return lines[i].substr(lines[i].rfind("= ") + 2); };
+    const std::size_t n = lines.size();
+    const std::size_t raw = find(R"(open(at)?\(.*"roh\.txt", O_RDONLY)");
+    ASSERT_LT(raw, n);
+    const std::size_t temp = find(R"(open(at)?\(.*"\.out\.csv\.[0-9a-z]{10}", O_WRONLY\|O_CREAT\|O_EXCL)");
+    ASSERT_LT(temp, n) << "no temporary file made exclusively";
+    const std::string rfd = value(raw), tfd = value(temp);
+    const std::size_t first_read = find("read\\(" + rfd + ",", raw);
+    const std::size_t last_write = [&] {
+        std::size_t last = n;
+        for (std::size_t i = temp; (i = find("write\\(" + tfd + ",", i)) < n; ++i) last = i;
+        return last;
+    }();
+    const std::size_t times = find("utimensat\\(" + tfd + ", NULL", temp);
+    const std::size_t sync = find("f(data)?sync\\(" + tfd + "\\)", temp);
+    const std::size_t rename = find(R"(rename(at2?)?\(.*"\.out\.csv\.[0-9a-z]{10}", .*"out\.csv")");
+    const std::size_t folder = find(R"(open(at)?\(AT_FDCWD, "\.", O_RDONLY[^)]*O_DIRECTORY)", rename);
+    ASSERT_LT(folder, n) << "the folder is not opened after the rename";
+    const std::size_t folder_sync = find("fsync\\(" + value(folder) + "\\)", folder);
+    EXPECT_LT(temp, first_read) << "the raw file is read before the table is open";
+    EXPECT_LT(find("sync_file_range\\(" + tfd + ",", temp), n) << "no early write-back";
+    EXPECT_LT(last_write, times);
+    EXPECT_LT(times, sync);
+    EXPECT_LT(sync, rename);
+    EXPECT_LT(rename, folder_sync);
+    EXPECT_LT(folder_sync, n);
+    EXPECT_EQ(find("unlink"), n) << "nothing is removed after a complete run";
+}
+
+// --- A table held open by another program (Windows) --------------------------
+
+#ifdef HOLD_OPEN_BIN
+// Runs hold_open on name in the sandbox until the object goes.
+class Holder {
+public:
+    Holder(const Box& box, const std::string& name, const char* share) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        std::vector<std::string> argv_text = testsupport::target_command(HOLD_OPEN_BIN);
+        argv_text.push_back(name);
+        argv_text.push_back(share);
+        std::vector<char*> argv;
+        for (std::string& a : argv_text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string dir = box.path("");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            close(in[1]);
+            close(out[0]);
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        std::string got;
+        char c;
+        while (got.find("offen") == std::string::npos && read(out[0], &c, 1) == 1) got += c;
+        close(out[0]);
+        holding_ = got.find("offen") != std::string::npos;
+    }
+    ~Holder() {
+        if (to_ >= 0) close(to_);
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    bool holding() const { return holding_; }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1;
+    bool holding_ = false;
+};
+
+// Held open without sharing, the table cannot even be looked at; shared for
+// reading and writing but not for deleting, the rename is refused. Either
+// way the table stays and no temporary file is left.
+TEST(Replace, TableHeldOpenByAnotherProgramStays) {
+    for (const char* share : {"none", "read-write"}) {
+        SCOPED_TRACE(share);
+        Box box;
+        box.write("out.csv", kTable + "15.01.2010;12:20:00;3.0\r\n");
+        set_times(box.path("out.csv"), 1000000000, 1100000000);
+        const Kept before = keep(box.path("out.csv"));
+        RunResult r;
+        {
+            const Holder holder(box, "out.csv", share);
+            ASSERT_TRUE(holder.holding());
+            r = box.run({"roh.txt", "cfg.txt", "out.csv"});
+        }
+        EXPECT_EQ(r.out, kPrelude + cannot_create("out.csv"));
+        EXPECT_EQ(r.status, 255);
+        expect_kept(before, box.path("out.csv"));
+        EXPECT_EQ(box.names(), with_inputs({"out.csv"}));
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace e2e

@@ -1,0 +1,265 @@
+// Replacing the table through a platform layer that fails on request and
+// records the order of its calls: every failure leaves the previous table
+// and no temporary file; the data reaches the device before the rename, the
+// folder after it.
+#include "table_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace {
+
+using tabwerk::TableEnd;
+using tabwerk::TableFile;
+using tabwerk::TableStart;
+using tabwerk::TableWay;
+namespace platform = tabwerk::platform;
+
+// The system's calls, with a log and failures put in by name.
+class Faulty final : public platform::TableFiles {
+public:
+    std::vector<std::string> calls;
+    std::set<std::string> failing;  // "write", "sync", "close", "replace", "keep_owner", "create:failed", ...
+    int taken_names = 0;            // create answers "exists" this many times first
+    std::size_t name_limit = 255;
+    std::vector<std::string> created;
+
+    platform::NameStatus inspect(const char* path, bool follow) override { return real_.inspect(path, follow); }
+    bool read_link(const char* path, std::string& target) override { return real_.read_link(path, target); }
+    platform::Head read_head(const char* path, char* buffer, std::size_t size, std::size_t& got) override {
+        return real_.read_head(path, buffer, size, got);
+    }
+    bool may_write(const char* path) override { return real_.may_write(path); }
+    std::size_t name_max(const char*) override { return name_limit; }
+    std::uint64_t random() override { return real_.random(); }
+    platform::Made create(const char* path, bool fresh, platform::Handle& out) override {
+        log("create");
+        created.push_back(path);
+        if (taken_names > 0) {
+            --taken_names;
+            return platform::Made::exists;
+        }
+        if (failing.count("create:failed")) return platform::Made::failed;
+        if (failing.count("create:refused")) return platform::Made::refused;
+        return real_.create(path, fresh, out);
+    }
+    bool keep_owner(platform::Handle file, const platform::NameStatus& like) override {
+        return log("keep_owner") && real_.keep_owner(file, like);
+    }
+    bool write(platform::Handle file, const char* data, std::size_t n) override {
+        return log("write") && real_.write(file, data, n);
+    }
+    void write_back(platform::Handle file, std::uint64_t offset, std::size_t n) override {
+        log("write_back");
+        real_.write_back(file, offset, n);
+    }
+    bool set_times(platform::Handle file, const platform::FileTime& time) override {
+        return log("set_times") && real_.set_times(file, time);
+    }
+    bool sync(platform::Handle file) override { return log("sync") && real_.sync(file); }
+    bool close(platform::Handle file) override {
+        // A failing close still closes.
+        const bool closed = real_.close(file);
+        return log("close") && closed;
+    }
+    bool replace(const char* from, const char* to) override { return log("replace") && real_.replace(from, to); }
+    bool remove(const char* path) override {
+        log("remove");
+        return real_.remove(path);
+    }
+    void sync_folder(const char* folder) override {
+        log("sync_folder");
+        real_.sync_folder(folder);
+    }
+    std::FILE* open_direct(const char* path) override {
+        log("open_direct");
+        return real_.open_direct(path);
+    }
+
+private:
+    // Records the call; false when it is to fail.
+    bool log(const char* name) {
+        calls.push_back(name);
+        return failing.count(name) == 0;
+    }
+    platform::TableFiles& real_ = platform::system_table_files();
+};
+
+const std::string kOld = "Datum;Zeit;alt\r\n01.01.2000;00:00:00;1.0\r\n";
+const std::string kNew = "Datum;Zeit;neu\r\n";
+const platform::FileTime kTime{1234567890, 0};
+
+std::vector<std::string> names_in(const testsupport::TempDir& dir) {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The calls of a replacement, in order (blocks are written one each here).
+const std::vector<std::string> kReplaceExisting = {"create", "keep_owner", "write", "write_back", "set_times",
+                                                   "sync", "close", "replace", "sync_folder"};
+
+TEST(TableFile, DataIsOnTheDeviceBeforeTheRenameAndTheFolderAfter) {
+    for (const bool existed : {false, true}) {
+        testsupport::TempDir dir;
+        if (existed) dir.write("tab.csv", kOld);
+        Faulty files;
+        {
+            TableFile table(files);
+            ASSERT_EQ(table.open(dir.file("tab.csv").c_str()), TableStart::ready);
+            EXPECT_EQ(table.way(), TableWay::replace);
+            EXPECT_TRUE(table.sink().write(kNew.data(), kNew.size()));
+            EXPECT_EQ(table.finish(&kTime), TableEnd::done);
+        }
+        std::vector<std::string> expected = kReplaceExisting;
+        if (!existed) expected.erase(expected.begin() + 1);
+        EXPECT_EQ(files.calls, expected) << "existed " << existed;
+        EXPECT_EQ(dir.read("tab.csv"), kNew);
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"tab.csv"});
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::set<std::string> failing;
+    TableStart start;          // what open gives
+    TableEnd end;              // what finish gives, when open succeeded
+    std::vector<std::string> calls;
+};
+
+class TableFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(TableFailure, LeavesThePreviousTableAndNoTemporaryFile) {
+    const FailureCase& c = GetParam();
+    testsupport::TempDir dir;
+    dir.write("tab.csv", kOld);
+    Faulty files;
+    files.failing = c.failing;
+    {
+        TableFile table(files);
+        const TableStart start = table.open(dir.file("tab.csv").c_str());
+        ASSERT_EQ(start, c.start);
+        if (start == TableStart::ready) {
+            if (table.sink().write(kNew.data(), kNew.size())) {
+                EXPECT_EQ(table.finish(&kTime), c.end);
+            } else {
+                EXPECT_EQ(c.end, TableEnd::write_failed);
+                table.abandon();
+            }
+        }
+    }
+    EXPECT_EQ(files.calls, c.calls);
+    EXPECT_EQ(dir.read("tab.csv"), kOld);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"tab.csv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableFile, TableFailure,
+    ::testing::Values(
+        FailureCase{"WriteError", {"write"}, TableStart::ready, TableEnd::write_failed,
+                    {"create", "keep_owner", "write", "close", "remove"}},
+        FailureCase{"FlushError", {"sync"}, TableStart::ready, TableEnd::write_failed,
+                    {"create", "keep_owner", "write", "write_back", "set_times", "sync", "close", "remove"}},
+        FailureCase{"CloseError", {"close"}, TableStart::ready, TableEnd::write_failed,
+                    {"create", "keep_owner", "write", "write_back", "set_times", "sync", "close", "remove"}},
+        FailureCase{"RenameRefused", {"replace"}, TableStart::ready, TableEnd::refused,
+                    {"create", "keep_owner", "write", "write_back", "set_times", "sync", "close", "replace",
+                     "remove"}},
+        // A full disk or a quota: never written in place instead.
+        FailureCase{"NoRoomForTheTemporaryFile", {"create:failed"}, TableStart::cannot_create, TableEnd::done,
+                    {"create"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder that takes no new file, or an owner that cannot be kept: the
+// table that may be written is written in place, as fopen "wb" would.
+TEST(TableFile, WrittenInPlaceWhereNoTemporaryFileCanTakeItsPlace) {
+    struct Case {
+        const char* failing;
+        bool existed;
+        TableStart start;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"create:refused", true, TableStart::ready, {"create", "open_direct"}},
+        {"create:refused", false, TableStart::cannot_create, {"create"}},
+        {"keep_owner", true, TableStart::ready, {"create", "keep_owner", "close", "remove", "open_direct"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.failing) + (c.existed ? ", table existed" : ""));
+        testsupport::TempDir dir;
+        if (c.existed) dir.write("tab.csv", kOld);
+        Faulty files;
+        files.failing = {c.failing};
+        TableFile table(files);
+        ASSERT_EQ(table.open(dir.file("tab.csv").c_str()), c.start);
+        if (c.start == TableStart::ready) {
+            EXPECT_EQ(table.way(), TableWay::in_place);
+            EXPECT_TRUE(table.sink().write(kNew.data(), kNew.size()));
+            EXPECT_TRUE(table.sink().flush());
+            EXPECT_EQ(table.finish(nullptr), TableEnd::done);
+            EXPECT_EQ(dir.read("tab.csv"), kNew);
+        }
+        EXPECT_EQ(files.calls, c.calls);
+        EXPECT_EQ(names_in(dir), c.existed ? std::vector<std::string>{"tab.csv"} : std::vector<std::string>{});
+    }
+}
+
+TEST(TableFile, TemporaryNameFitsTheLimitAndIsNoTable) {
+    const std::string long_name = std::string(60, 'x') + "\xC3\xA4" + std::string(60, 'y') + ".csv";
+    for (const std::size_t limit : {255u, 80u, 73u, 20u}) {
+        testsupport::TempDir dir;
+        Faulty files;
+        files.name_limit = limit;
+        files.taken_names = 2;
+        TableFile table(files);
+        ASSERT_EQ(table.open(dir.file(long_name).c_str()), TableStart::ready);
+        ASSERT_EQ(files.created.size(), 3u);
+        // Each attempt a new random name.
+        EXPECT_NE(files.created[0], files.created[1]);
+        EXPECT_NE(files.created[1], files.created[2]);
+        for (const std::string& p : files.created) {
+            const std::string name = p.substr(p.find_last_of('/') + 1);
+            EXPECT_LE(name.size(), limit) << name;
+            EXPECT_EQ(name[0], '.');
+            EXPECT_NE(name.substr(name.size() - 4), ".csv") << name;
+            // Not cut inside the two bytes of the umlaut.
+            EXPECT_EQ(name.find("\xC3."), std::string::npos) << name;
+            EXPECT_EQ(p.substr(0, p.size() - name.size()), dir.path() + "/");
+        }
+        EXPECT_EQ(table.finish(nullptr), TableEnd::done);
+        // Listed names come in another encoding on Windows.
+        EXPECT_EQ(names_in(dir).size(), 1u);
+        EXPECT_TRUE(std::ifstream(dir.file(long_name)).good());
+    }
+}
+
+TEST(TableFile, WhatCountsAsATable) {
+    const struct {
+        std::string head;
+        bool table;
+    } cases[] = {
+        {"", true},
+        {"Datum;Zeit", true},
+        {"Datum;Zeit;", true},
+        {"Datum;Zeit\r", true},
+        {"Datum;Zeit\n", true},
+        {"\xEF\xBB\xBF" "Datum;Zeit\r", true},
+        {"\xEF\xBB\xBF", false},
+        {"\xEF\xBB" "Datum;Zeit\r", false},
+        {"Datum;Zeit,", false},
+        {"Datum;Zeit ", false},
+        {"Datum,Zeit\r", false},
+        {"DATUM;ZEIT\r", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tabwerk::looks_like_table(c.head.data(), c.head.size()), c.table) << c.head;
+}
+
+}  // namespace

@@ -35,8 +35,15 @@ struct Workspace {
     std::string dir, config, raw, output, console;
 
     Workspace() {
+        // The table is flushed to the device at the end of every run: in
+        // memory (/dev/shm) that costs nothing, on a disk some milliseconds.
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tabwerk-fuzz-XXXXXX";
+        struct stat shm {};
+        const char* base = tmp != nullptr && *tmp != '\0' ? tmp
+                           : stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && access("/dev/shm", W_OK) == 0
+                               ? "/dev/shm"
+                               : "/tmp";
+        std::string pattern = std::string(base) + "/tabwerk-fuzz-XXXXXX";
         FUZZ_REQUIRE(mkdtemp(pattern.data()) != nullptr);
         dir = pattern;
         config = dir + "/config.txt";

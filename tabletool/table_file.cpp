@@ -20,14 +20,15 @@ std::size_t folder_length(const std::string& path) {
     return n;
 }
 
-// The system's own names (/dev/stdout leads to /proc/self/fd/1): written
-// directly, whatever they lead to.
+// Names of the process's open files (/dev/stdout leads to /proc/self/fd/1):
+// written directly, whatever they lead to.
 bool system_name(const std::string& path) {
 #ifdef _WIN32
     (void)path;
     return false;
 #else
-    return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+    return path.rfind("/proc/", 0) == 0 || path.rfind("/dev/fd/", 0) == 0 || path == "/dev/stdout" ||
+           path == "/dev/stderr" || path == "/dev/stdin";
 #endif
 }
 

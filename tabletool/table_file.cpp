@@ -1,5 +1,6 @@
 #include "table_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tabwerk {

@@ -103,8 +103,10 @@ extern "C" void on_stop_signal(int sig) {
     _exit(128 + sig);
 }
 
-// Handlers for the stop signals, once; a signal that was ignored when the
-// process started (nohup, a parent's SIGPIPE) stays ignored.
+// Handlers for the stop signals, once, where the default action holds: a
+// signal that was ignored when the process started (nohup, a parent's
+// SIGPIPE) stays ignored, and one that the process handles itself (a test
+// driver's timer) stays its own.
 void catch_stop_signals() {
     static bool done = false;
     if (done) return;
@@ -116,7 +118,8 @@ void catch_stop_signals() {
     for (int sig = 1; sig < NSIG; ++sig) {
         if (sigismember(&set, sig) != 1) continue;
         struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
+            continue;
         sigaction(sig, &act, nullptr);
     }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -239,6 +241,28 @@ TEST(TableFile, TemporaryNameFitsTheLimitAndIsNoTable) {
         EXPECT_TRUE(std::ifstream(dir.file(long_name)).good());
     }
 }
+
+#ifndef _WIN32
+// In a process that handles a stop signal itself (a fuzzer's timer, a test
+// driver), its handler stays; only default actions are taken over.
+extern "C" void own_handler(int) {}
+
+TEST(TableFile, SignalsHandledByTheProcessStayItsOwn) {
+    struct sigaction own {};
+    own.sa_handler = own_handler;
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGUSR1, &own, &before), 0);
+    {
+        testsupport::TempDir dir;
+        TableFile table;
+        ASSERT_EQ(table.open(dir.file("tab.csv").c_str()), TableStart::ready);
+        EXPECT_EQ(table.finish(nullptr), TableEnd::done);
+    }
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGUSR1, &before, &now), 0);
+    EXPECT_EQ(now.sa_handler, own_handler);
+}
+#endif
 
 TEST(TableFile, WhatCountsAsATable) {
     const struct {

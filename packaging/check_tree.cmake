@@ -13,6 +13,7 @@ set(expected
   bin/tabwerk
   libexec/tabwerk/test
   share/doc/tabwerk/README.md
+  share/doc/tabwerk/copyright
   share/doc/tabwerk/examples/config.txt
   share/doc/tabwerk/examples/rohdaten.txt
   share/doc/tabwerk/examples/tabelle.csv

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config_reader.h"
+#include "help.h"
 #include "line_reader.h"
 #include "platform.h"
 #include "record_loop.h"
@@ -40,6 +41,16 @@ platform::FileId id_of(std::FILE* f) {
 
 int run(int argc, char** argv) {
     int separator = 44;
+    switch (info_request(argc, argv)) {
+    case InfoRequest::kHelp:
+        say(help_text());
+        return 0;
+    case InfoRequest::kVersion:
+        say(version_text());
+        return 0;
+    case InfoRequest::kNone:
+        break;
+    }
     if (argc < 2) {
         say("Benutzung:\ntabwerk <rohdatei> [configdatei] [zieldatei]\n");
         return -1;

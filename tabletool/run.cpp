@@ -12,24 +12,26 @@
 #include "platform.h"
 #include "record_loop.h"
 #include "row_writer.h"
+#include "screen.h"
 #include "tabwerk_state.h"
 
 namespace tabwerk {
 namespace {
 
+// Every message through the screen layer, on the screen at once.
 void say(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    screen::print(text);
+    screen::flush();
 }
 
 void say(const char* pattern, const char* name) {
-    std::printf(pattern, name);
-    std::fflush(stdout);
+    screen::printf(pattern, name);
+    screen::flush();
 }
 
 void say(const char* pattern, int n) {
-    std::printf(pattern, n);
-    std::fflush(stdout);
+    screen::printf(pattern, n);
+    screen::flush();
 }
 
 platform::FileId id_of(std::FILE* f) {
@@ -77,7 +79,7 @@ int run(int argc, char** argv) {
     }
     say("%d Spalten\n", counts.counted);
     say(" %d gelesene Spalten\n", counts.stored);
-    print_listing(stdout);
+    print_listing();
     say("Beginne mit konvertieren...\n");
 
     src_stat = {};

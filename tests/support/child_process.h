@@ -23,6 +23,7 @@ struct ChildOptions {
     std::string input = {};             // standard input
     std::vector<std::string> env = {};  // NAME=value entries added to the environment
     bool new_session = true;            // setsid: no controlling terminal
+    bool terminal = false;              // standard output a pseudo-terminal (raw, never controlling)
 };
 
 ChildResult run_child(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options);

@@ -37,6 +37,8 @@ public:
     // inherited environment. A run that writes to standard error, or that is
     // killed by a signal, is reported as a test failure.
     RunResult run(const std::vector<std::string>& args, const std::string& tz = "UTC") const;
+    // The same with standard output on a pseudo-terminal and LC_ALL=lc_all.
+    RunResult run_on_terminal(const std::vector<std::string>& args, const std::string& lc_all) const;
 
 private:
     testsupport::TempDir dir_;  // holds the working directory

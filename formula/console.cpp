@@ -4,6 +4,7 @@
 
 #include "fixed_decimal.h"
 #include "parse.h"
+#include "screen.h"
 #include "stack.h"
 #include "terminal.h"
 
@@ -46,9 +47,9 @@ void print_value(double value)
 {
     char text[fixdec::kMaxFixedLen];
     const std::size_t length = fixdec::write_fixed(text, value, 6);
-    std::fputs("\n=", stdout);
-    std::fwrite(text, 1, length, stdout);
-    std::fputs("\n", stdout);
+    screen::print("\n=");
+    screen::write(text, length);
+    screen::print("\n");
 }
 
 }  // namespace
@@ -62,14 +63,14 @@ int console_run()
     }
     static char line[kMaxLineLength + 2];
     for (;;) {
-        std::fputs("\n>>", stdout);
+        screen::print("\n>>");
         // The prompt (and any earlier output) must be seen before the read.
-        std::fflush(stdout);
+        screen::flush();
         switch (read_line(line)) {
         case LineRead::kEnd:
             return 0;
         case LineRead::kTooLong:
-            std::fputs("Zeile zu lang!\n", stdout);
+            screen::print("Zeile zu lang!\n");
             continue;
         case LineRead::kFormula:
             break;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "extended.h"
+#include "screen.h"
 
 StackEntry Stack[kStackLevels];
 int sp;
@@ -40,7 +41,7 @@ int assign(double x)
     } else if (std::strcmp(level.op, "exp") == 0) {
         level.value = std::exp(x);
     } else {
-        std::printf("unbekannte Operation %s !", level.op);
+        screen::printf("unbekannte Operation %s !", level.op);
     }
     return 0;
 }

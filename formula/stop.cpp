@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "screen.h"
+
 #ifdef FORMULA_STOP_HOOK
 void (*formula_stop_hook)() = nullptr;
 #endif
@@ -12,10 +14,10 @@ void formula_stop(const char* pattern, ...)
 {
     va_list args;
     va_start(args, pattern);
-    std::vprintf(pattern, args);
+    screen::vprintf(pattern, args);
     va_end(args);
     // Two messages end without a line end; they must be visible during the wait.
-    std::fflush(stdout);
+    screen::flush();
 #ifdef FORMULA_STOP_HOOK
     if (formula_stop_hook != nullptr) {
         formula_stop_hook();

@@ -1,6 +1,7 @@
 # Checks an installed tree file by file and converts the installed example
 # with the installed tabwerk.
 #
+# STATIC=ON: the programs must be statically linked.
 #   MODE=install  BUILD_DIR=<build tree>  WORK=<scratch folder>
 #       cmake --install into WORK/prefix, then the check.
 #   MODE=deb  PACKAGE=<folder>/tabwerk_<version>  WORK=<scratch folder>
@@ -13,11 +14,14 @@ set(expected
   bin/tabwerk
   libexec/tabwerk/test
   share/doc/tabwerk/README.md
+  share/doc/tabwerk/changelog.gz
+  share/doc/tabwerk/copyright
   share/doc/tabwerk/examples/config.txt
   share/doc/tabwerk/examples/rohdaten.txt
   share/doc/tabwerk/examples/tabelle.csv
-  share/man/man1/tabwerk-test.1
-  share/man/man1/tabwerk.1)
+  share/lintian/overrides/tabwerk
+  share/man/man1/tabwerk-test.1.gz
+  share/man/man1/tabwerk.1.gz)
 
 function(run)
   execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -41,6 +45,20 @@ function(check_tree root)
     string(REPLACE ";" "\n  " f "${found}")
     string(REPLACE ";" "\n  " e "${expected}")
     message(FATAL_ERROR "installed tree under ${root}:\n  ${f}\nexpected:\n  ${e}")
+  endif()
+  # Both programs stripped (no symbols, no .comment) and, where the build
+  # links statically (STATIC), without interpreter and libraries.
+  find_program(READELF readelf)
+  if(READELF)
+    foreach(p bin/tabwerk libexec/tabwerk/test)
+      execute_process(COMMAND ${READELF} -ldS ${root}/${p} OUTPUT_VARIABLE elf RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0 OR elf MATCHES " \\.symtab | \\.comment ")
+        message(FATAL_ERROR "${root}/${p} is not stripped:\n${elf}")
+      endif()
+      if(STATIC AND elf MATCHES "interpreter|\\(NEEDED\\)")
+        message(FATAL_ERROR "${root}/${p} is not statically linked:\n${elf}")
+      endif()
+    endforeach()
   endif()
   # The console answers from where it is installed.
   file(WRITE ${WORK}/formula.txt "2+3*4\n")
@@ -87,12 +105,11 @@ elseif(MODE STREQUAL "deb")
   run(dpkg-deb -x ${deb} ${WORK}/root)
   check_tree(${WORK}/root/usr)
   check_example(${WORK}/root/usr)
+  # Static programs: tzdata is the one dependency.
   execute_process(COMMAND dpkg-deb -f ${deb} Depends OUTPUT_VARIABLE depends RESULT_VARIABLE rc)
-  foreach(p libc6 libstdc\\+\\+6 tzdata)
-    if(NOT rc EQUAL 0 OR NOT depends MATCHES "(^|, )${p}( |,|\n|$)")
-      message(FATAL_ERROR "${deb} does not depend on ${p}: Depends: ${depends}")
-    endif()
-  endforeach()
+  if(NOT rc EQUAL 0 OR NOT depends STREQUAL "tzdata\n")
+    message(FATAL_ERROR "${deb}: Depends: ${depends}, expected tzdata alone")
+  endif()
   # The archive holds the same tree under one top folder.
   file(MAKE_DIRECTORY ${WORK}/tgz)
   execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${tgz} WORKING_DIRECTORY ${WORK}/tgz RESULT_VARIABLE rc)

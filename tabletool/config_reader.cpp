@@ -7,6 +7,7 @@
 
 #include "fixed_decimal.h"
 #include "number_scan.h"
+#include "screen.h"
 #include "tabwerk_state.h"
 
 namespace tabwerk {
@@ -104,24 +105,40 @@ ConfigCounts read_config(LineReader& in, int& separator) {
     return counts;
 }
 
+namespace {
+
+void listing_row(int i, std::string& row) {
+    char num[fixdec::kMaxFixedLen + 16];
+    const Spalte& s = feld[static_cast<std::size_t>(i)];
+    char head[16];
+    std::snprintf(head, sizeof head, "%4d ", i);
+    row = head;
+    const std::size_t name_len = std::strlen(s.name);
+    if (name_len < 30) row.append(30 - name_len, ' ');
+    row.append(s.name, name_len);
+    row += ' ';
+    row.append(num, fixdec::write_fixed_padded(num, s.offset, 6, 15));
+    row += ' ';
+    row.append(num, fixdec::write_fixed_padded(num, s.faktor, 6, 15));
+    std::snprintf(head, sizeof head, " %3d\n", s.ausgabe);
+    row += head;
+}
+
+}  // namespace
+
 void print_listing(std::FILE* out) {
     std::string row;
-    char num[fixdec::kMaxFixedLen + 16];
     for (int i = 1; i < spalten; ++i) {
-        const Spalte& s = feld[static_cast<std::size_t>(i)];
-        char head[16];
-        std::snprintf(head, sizeof head, "%4d ", i);
-        row = head;
-        const std::size_t name_len = std::strlen(s.name);
-        if (name_len < 30) row.append(30 - name_len, ' ');
-        row.append(s.name, name_len);
-        row += ' ';
-        row.append(num, fixdec::write_fixed_padded(num, s.offset, 6, 15));
-        row += ' ';
-        row.append(num, fixdec::write_fixed_padded(num, s.faktor, 6, 15));
-        std::snprintf(head, sizeof head, " %3d\n", s.ausgabe);
-        row += head;
+        listing_row(i, row);
         std::fwrite(row.data(), 1, row.size(), out);
+    }
+}
+
+void print_listing() {
+    std::string row;
+    for (int i = 1; i < spalten; ++i) {
+        listing_row(i, row);
+        screen::write(row.data(), row.size());
     }
 }
 

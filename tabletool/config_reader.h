@@ -19,7 +19,8 @@ struct ConfigCounts {
 ConfigCounts read_config(LineReader& in, int& separator);
 
 // Writes the column listing of slots 1 .. spalten-1, one
-// "%4d %30s %15lf %15lf %3d\n" line each.
+// "%4d %30s %15lf %15lf %3d\n" line each, to a stream or to the screen.
 void print_listing(std::FILE* out);
+void print_listing();
 
 }  // namespace tabwerk

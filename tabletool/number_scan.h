@@ -74,7 +74,7 @@ inline ShortForm gather_short_form(const char* p, const char* end) {
         }
         frac = q - f;
     }
-    return {q, w, (q - first) - (point ? 1 : 0), frac, negative};
+    return {q, w, static_cast<long>((q - first) - (point ? 1 : 0)), frac, negative};
 }
 
 // The form readings mostly have: [-] digits [. digits], at most 19 digits

@@ -7,29 +7,32 @@
 #include <string>
 
 #include "config_reader.h"
+#include "help.h"
 #include "line_reader.h"
 #include "platform.h"
 #include "record_loop.h"
 #include "row_writer.h"
+#include "screen.h"
 #include "table_file.h"
 #include "tabwerk_state.h"
 
 namespace tabwerk {
 namespace {
 
+// Every message through the screen layer, on the screen at once.
 void say(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    screen::print(text);
+    screen::flush();
 }
 
 void say(const char* pattern, const char* name) {
-    std::printf(pattern, name);
-    std::fflush(stdout);
+    screen::printf(pattern, name);
+    screen::flush();
 }
 
 void say(const char* pattern, int n) {
-    std::printf(pattern, n);
-    std::fflush(stdout);
+    screen::printf(pattern, n);
+    screen::flush();
 }
 
 platform::FileId id_of(std::FILE* f) {
@@ -41,6 +44,16 @@ platform::FileId id_of(std::FILE* f) {
 
 int run(int argc, char** argv) {
     int separator = 44;
+    switch (info_request(argc, argv)) {
+    case InfoRequest::kHelp:
+        say(help_text());
+        return 0;
+    case InfoRequest::kVersion:
+        say(version_text());
+        return 0;
+    case InfoRequest::kNone:
+        break;
+    }
     if (argc < 2) {
         say("Benutzung:\ntabwerk <rohdatei> [configdatei] [zieldatei]\n");
         return -1;
@@ -67,7 +80,7 @@ int run(int argc, char** argv) {
     }
     say("%d Spalten\n", counts.counted);
     say(" %d gelesene Spalten\n", counts.stored);
-    print_listing(stdout);
+    print_listing();
     say("Beginne mit konvertieren...\n");
 
     src_stat = {};

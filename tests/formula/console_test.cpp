@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -178,8 +179,10 @@ TEST(Console, LinesUpTo4095CharactersAreTaken)
 class ConsoleOnTerminal : public testing::Test {
 protected:
     // Starts the console with the terminal as controlling terminal and
-    // standard output; standard input is the terminal too, or a pipe.
-    void start(bool input_from_pipe)
+    // standard output; standard input is the terminal too, or a pipe. The
+    // locale is set, so the bytes on the terminal never depend on the
+    // machine's.
+    void start(bool input_from_pipe, const char* lc_all = "C")
     {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master_, 0);
@@ -212,6 +215,7 @@ protected:
                 close(in[0]);
                 close(in[1]);
             }
+            setenv("LC_ALL", lc_all, 1);
             std::vector<std::string> command = testsupport::target_command(kConsole);
             std::vector<char*> argv;
             for (std::string& a : command) {
@@ -372,6 +376,34 @@ TEST_F(ConsoleOnTerminal, KeyComesFromTheTerminalNotFromPipedInput)
     }
     EXPECT_EQ(transcript_, "\n>>" + message);
     expect_settings_restored();
+}
+
+// A UTF-8 terminal sees the Windows-1252 byte of a typed formula converted in
+// the message (the echo is the terminal's own); with LC_ALL=C the byte.
+TEST_F(ConsoleOnTerminal, MessageTextFollowsTheTerminalsCharacterSet)
+{
+    if (testsupport::kTargetWindows) {
+        GTEST_SKIP() << kWineConsole;
+    }
+    for (const auto& [lc_all, shown] : {std::pair<const char*, std::string>{"C.UTF-8", "\xC3\xA4"}, {"C", "\xE4"}}) {
+        SCOPED_TRACE(lc_all);
+        TearDown();
+        master_ = pipe_ = pid_ = -1;
+        exited_ = false;
+        transcript_.clear();
+        ASSERT_NO_FATAL_FAILURE(start(true, lc_all));
+        ASSERT_TRUE(read_until("\n>>")) << transcript_;
+        const std::string input = "2+\xE4\n";
+        ASSERT_EQ(write(pipe_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        const std::string message = "Spalte Testspalte: unbekannte Funktion " + shown;
+        ASSERT_TRUE(read_until(message)) << transcript_;
+        ASSERT_NO_FATAL_FAILURE(expect_waiting_for_key());
+        type("k");
+        EXPECT_EQ(wait_for_exit(std::chrono::seconds(20)), 255);
+        while (read_some(50)) {
+        }
+        EXPECT_EQ(transcript_, "\n>>" + message);
+    }
 }
 
 // The screen's text without escape sequences and blanks.

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,25 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return {};
     }
+    int master = -1;
+    int hold = -1;
+    std::string slave;
+    if (options.terminal) {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+            ADD_FAILURE() << "pseudo-terminal: " << std::strerror(errno);
+            return {};
+        }
+        slave = ptsname(master);
+        // Held open here, so the terminal never reads as hung up before
+        // the program has opened it.
+        hold = open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (hold < 0) {
+            ADD_FAILURE() << "open " << slave << ": " << std::strerror(errno);
+            close(master);
+            return {};
+        }
+    }
     std::vector<std::string> argv_text = target_command(program);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -40,6 +60,16 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
         if (options.new_session) setsid();
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
+        if (options.terminal) {
+            // Raw output: the transcript holds the program's own bytes.
+            const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+            termios t{};
+            if (fd < 0 || tcgetattr(fd, &t) != 0) _exit(126);
+            t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            tcsetattr(fd, TCSANOW, &t);
+            dup2(fd, STDOUT_FILENO);
+            close(fd);
+        }
         dup2(err[1], STDERR_FILENO);
         if (options.uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.gid)) != 0 ||
                                  setuid(static_cast<uid_t>(options.uid)) != 0))
@@ -54,6 +84,12 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     close(out[1]);
     close(err[1]);
     fcntl(in[1], F_SETFL, O_NONBLOCK);
+    if (options.terminal) {
+        // The terminal takes the pipe's place; read to its end once
+        // standard error has closed, i.e. the program has ended.
+        close(out[0]);
+        out[0] = master;
+    }
 
     ChildResult r;
     std::size_t fed = 0;
@@ -65,6 +101,15 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     int from_out = out[0], from_err = err[0];
     char buffer[65536];
     while (from_out >= 0 || from_err >= 0) {
+        if (options.terminal && from_err < 0 && from_out >= 0) {
+            fcntl(from_out, F_SETFL, O_NONBLOCK);
+            ssize_t got;
+            while ((got = read(from_out, buffer, sizeof buffer)) > 0) r.out.append(buffer, static_cast<std::size_t>(got));
+            close(from_out);
+            close(hold);
+            from_out = -1;
+            break;
+        }
         pollfd fds[3];
         nfds_t n = 0;
         if (from_out >= 0) fds[n++] = {from_out, POLLIN, 0};

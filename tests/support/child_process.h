@@ -26,6 +26,7 @@ struct ChildOptions {
     int uid = -1;                       // >= 0: the child drops to this user (and gid) first
     int gid = -1;
     int umask = -1;                     // >= 0: the child's file mode mask
+    bool terminal = false;              // standard output a pseudo-terminal (raw, never controlling)
 };
 
 ChildResult run_child(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "target_program.h"
 
 namespace e2e {
 namespace {
@@ -27,11 +28,98 @@ TEST(CommandLine, ListingLineIsByteExact) {
     EXPECT_EQ(c.table, kTable);
 }
 
+const std::string kUsage = "Benutzung:\ntabwerk <rohdatei> [configdatei] [zieldatei]\n";
+
+// Every text of the program: ASCII and the single byte 0xF6, each line
+// with its line end.
+void expect_plain_lines(const std::string& text) {
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        EXPECT_TRUE(b == '\n' || (b >= 0x20 && b < 0x7F) || b == 0xF6) << "byte " << int(b);
+    }
+}
+
+struct InfoCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool windows_only;
+};
+
+class Info : public ::testing::TestWithParam<InfoCase> {};
+
+TEST_P(Info, HelpAnswersWithoutTouchingFiles) {
+    const InfoCase& c = GetParam();
+    if (c.windows_only && !testsupport::kTargetWindows) GTEST_SKIP() << "/? is a Windows switch";
+    Sandbox box;
+    const RunResult r = box.run(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with(kUsage)) << r.out;
+    EXPECT_GT(r.out.size(), kUsage.size() + 100) << r.out;
+    expect_plain_lines(r.out);
+    EXPECT_TRUE(box.names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, Info,
+                         ::testing::Values(InfoCase{"LongHelp", {"--help"}, false}, InfoCase{"ShortHelp", {"-h"}, false},
+                                           InfoCase{"WindowsHelp", {"/?"}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, VersionIsTheProjectVersion) {
+    Sandbox box;
+    const RunResult r = box.run({"--version"});
+    EXPECT_EQ(r.out, "tabwerk " TABWERK_VERSION "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(box.names().empty());
+}
+
+TEST(CommandLine, HelpAndShortHelpAgree) {
+    Sandbox box;
+    EXPECT_EQ(box.run({"--help"}).out, box.run({"-h"}).out);
+}
+
+// Anything but the word alone is a command line as before: the words are
+// file names.
+struct WordAsFileCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+};
+
+class WordAsFile : public ::testing::TestWithParam<WordAsFileCase> {};
+
+TEST_P(WordAsFile, IsTakenAsAName) {
+    const WordAsFileCase& c = GetParam();
+    Sandbox box;
+    box.write("cfg.txt", kConfig);
+    box.write("--help", kRaw);
+    box.write("--version", kRaw);
+    const RunResult r = box.run(c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, c.status);
+}
+
+const std::string kConverted = prelude(2, 2, listing(1, "T1", 0, 1, 1));
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, WordAsFile,
+    ::testing::Values(
+        WordAsFileCase{"DotSlashHelpIsTheRawFile", {"./--help", "cfg.txt", "out.csv"}, kConverted, 0},
+        WordAsFileCase{"HelpWithConfigIsTheRawFile", {"--help", "cfg.txt", "out.csv"}, kConverted, 0},
+        WordAsFileCase{"VersionWithConfigIsTheRawFile", {"--version", "cfg.txt"}, kConverted, 0},
+        WordAsFileCase{"ShortHelpAsConfigIsLookedFor", {"roh.txt", "-h"}, "Configdatei -h nicht gefunden!\n", 255},
+        WordAsFileCase{"OtherDashWordIsARawFile", {"--hilfe"}, "Configdatei config.txt nicht gefunden!\n", 255},
+        WordAsFileCase{"SlashQuestionOnPosixIsARawFile", {testsupport::kTargetWindows ? "-?" : "/?"},
+                       "Configdatei config.txt nicht gefunden!\n", 255}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CommandLine, NoArgumentPrintsUsage) {
     Sandbox box;
     box.write("config.txt", kConfig);
     const RunResult r = box.run({});
-    EXPECT_EQ(r.out, "Benutzung:\ntabwerk <rohdatei> [configdatei] [zieldatei]\n");
+    EXPECT_EQ(r.out, kUsage);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(box.names(), std::vector<std::string>{"config.txt"});
 }

@@ -65,6 +65,14 @@ RunResult Sandbox::run_with(const std::vector<std::string>& args, const testsupp
     return {r.out, r.status < 0 ? -1000 : r.status};
 }
 
+RunResult Sandbox::run_on_terminal(const std::vector<std::string>& args, const std::string& lc_all) const {
+    const testsupport::ChildResult r = testsupport::run_child(
+        TABWERK_BIN, args, {.cwd = work_, .env = {"TZ=UTC", "LC_ALL=" + lc_all}, .new_session = false, .terminal = true});
+    if (r.status < 0) ADD_FAILURE() << "tabwerk ended by a signal";
+    if (!r.err.empty()) ADD_FAILURE() << "tabwerk wrote to standard error:\n" << r.err;
+    return {r.out, r.status < 0 ? -1000 : r.status};
+}
+
 Conversion convert(const std::string& config, const std::string& raw, const std::string& tz) {
     Sandbox box;
     box.write("cfg.txt", config);

@@ -39,6 +39,8 @@ public:
     RunResult run(const std::vector<std::string>& args, const std::string& tz = "UTC") const;
     // The same with more of the child's set-up (user, umask; tz is UTC).
     RunResult run_with(const std::vector<std::string>& args, const testsupport::ChildOptions& extra) const;
+    // The same with standard output on a pseudo-terminal and LC_ALL=lc_all.
+    RunResult run_on_terminal(const std::vector<std::string>& args, const std::string& lc_all) const;
 
 private:
     testsupport::TempDir dir_;  // holds the working directory

@@ -6,7 +6,8 @@
 // Where long double is the x87 format the native type does it; elsewhere
 // (binary128 on aarch64, double with MSVC) the integer model in soft::
 // does. The model is built everywhere, so it can be checked against the
-// native type where that exists.
+// native type where that exists. EXTENDED_SOFT (a CMake option) takes the
+// model's path where the native type exists too.
 //
 // NaN as the x87 unit makes it: an invalid operation (inf - inf, 0 * inf,
 // 0 / 0, inf / inf) gives the negative default NaN; a NaN operand is
@@ -29,7 +30,7 @@ double scale(double x, double offset, double faktor);
 
 }  // namespace soft
 
-#if LDBL_MANT_DIG == 64
+#if LDBL_MANT_DIG == 64 && !defined(EXTENDED_SOFT)
 inline constexpr bool kNative = true;
 
 inline double add(double a, double b) { return static_cast<double>(static_cast<long double>(a) + b); }

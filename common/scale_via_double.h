@@ -3,11 +3,13 @@
 // when stored), computed with plain double arithmetic where that provably
 // gives the same bits, and by the integer model (extended::soft::scale)
 // where it cannot be shown. The short path of the platforms without the x87
-// format; extended_fuzz compares it with the model and the native unit.
+// format; the fuzz target scale_via_double compares it with the model and
+// the native unit.
 //
-// The proof needs double operations rounded once each, to nearest even:
-// no excess precision (the assertion below) and no fused multiply-add
-// (the extended library sets -ffp-contract=off for everyone including this).
+// The proof needs double operations rounded once each, to nearest even (the
+// default mode, which nothing here changes): no excess precision (the
+// assertion below) and no fused multiply-add (the extended library sets
+// -ffp-contract=off for everyone who includes this).
 #pragma once
 
 #include <bit>

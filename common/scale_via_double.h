@@ -50,6 +50,14 @@ inline Split split(double a) {
     return {hi, a - hi};
 }
 
+// a = hi + lo exactly, hi the top 26 significant bits and lo the other 27,
+// for a normal a: one mask, no rounding, so no latency of three additions.
+// Against a Veltkamp half of at most 26 bits each partial product is exact.
+inline Split split_short(double a) {
+    const double hi = from_bits(bits(a) & ~((u64{1} << 27) - 1));
+    return {hi, a - hi};
+}
+
 }  // namespace via_double
 
 inline double scale_via_double(double x, double offset, double faktor) {
@@ -81,15 +89,21 @@ inline double scale_via_double(double x, double offset, double faktor) {
     const bool rounded = ((e + grid) - grid) != e;
 
     // P = (s + e) * faktor = p + r + err: s * faktor exact as p1 + p2
-    // (Dekker), e * faktor and the sum of the small parts rounded; with the
+    // (Dekker's product; s cut by a mask, faktor by Veltkamp's split, and
+    // the partial products added in the order that keeps every sum exact);
+    // for e != 0, e * faktor and the sum of the small parts rounded: with the
     // ranges below |err| < 2^-51 ulp(p), and r is exact (fast two-sum).
-    const Split hs = split(s);
+    const Split hs = split_short(s);
     const Split hf = split(faktor);
     const double p1 = s * faktor;
-    const double p2 = ((hs.hi * hf.hi - p1) + hs.hi * hf.lo + hs.lo * hf.hi) + hs.lo * hf.lo;
-    const double t = p2 + e * faktor;
-    const double p = p1 + t;
-    const double r = t - (p - p1);
+    const double p2 = (((hs.hi * hf.hi - p1) + hs.lo * hf.hi) + hs.hi * hf.lo) + hs.lo * hf.lo;
+    double p = p1;
+    double r = p2;  // |p2| <= ulp(p1) / 2, so p1 + p2 rounds to p1
+    if (e != 0) {
+        const double t = p2 + e * faktor;
+        p = p1 + t;
+        r = t - (p - p1);
+    }
 
     // The unit rounds P to 64 bits, then to double. That gives p unless the
     // first rounding lands on the midpoint between p and its neighbour on

@@ -116,7 +116,7 @@ inline double scale_via_double(double x, double offset, double faktor) {
     const u64 pa = pb & ~kSign;
     const double ulp = from_bits((pa & kExpMask) - exp_bits(52));
     const double past = std::fabs(r) - ulp * 0x1.ffcp-2;
-    // |s| and |faktor| in [2^-959, 2^995]: the splits and the grid's step are
+    // |s| and |faktor| in [2^-959, 2^995): the splits and the grid's step are
     // normal and finite; |p| in [2^-900, 2^1000): every partial product is
     // exact and normal, and so is p's neighbour. (Bitwise, not &&: a branch
     // on p's last bit would be mispredicted half the time.)

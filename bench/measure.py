@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Times tabwerk (and the awk script, where mawk is installed).
 
-    measure.py TABWERK WORKDIR SIZE_MB [SIZE_MB ...]
+    measure.py [--soft TABWERK_SOFT] TABWERK WORKDIR SIZE_MB [SIZE_MB ...]
 
 Each figure is the median of five runs, wall time taken around the process
 itself; the peak memory comes from one more run under /usr/bin/time (a
 process started straight from python would count python's own memory).
 Against awk the two run in turn, tabwerk then awk, five pairs after one
-untimed pair, and the ratio is taken pair by pair.
+untimed pair, and the ratio is taken pair by pair. With --soft, the build
+without the x87 unit (EXTENDED_SOFT) runs in turn with TABWERK on the 100 MB
+file: the ratio of their CPU times (user + system), pair by pair, and their
+tables compared byte for byte.
 """
 import os
 import shutil
@@ -19,6 +22,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEER = os.path.join(HERE, "tabelle.awk")
 RUNS = 5
+SOFT_PAIRS = 9
 
 
 def timed(cmd, env):
@@ -31,6 +35,17 @@ def timed(cmd, env):
     if r.returncode != 0:
         sys.exit("failed: %s" % " ".join(cmd))
     return wall
+
+
+def cpu_timed(cmd, env):
+    """Runs cmd; returns its CPU time (user + system) in seconds, as the
+    kernel accounts it for the finished child."""
+    p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        sys.exit("failed: %s" % " ".join(cmd))
+    return usage.ru_utime + usage.ru_stime
 
 
 def peak_kib(cmd, env):
@@ -51,8 +66,12 @@ def zone_env(tz):
 
 
 def main():
-    tabwerk, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    sizes = [s for arg in sys.argv[3:] for s in arg.split()]
+    args = sys.argv[1:]
+    soft = None
+    if args[:1] == ["--soft"]:
+        soft, args = os.path.abspath(args[1]), args[2:]
+    tabwerk, work = os.path.abspath(args[0]), os.path.abspath(args[1])
+    sizes = [s for arg in args[2:] for s in arg.split()]
     os.makedirs(work, exist_ok=True)
     config = os.path.join(work, "config.txt")
     out = os.path.join(work, "tabelle.csv")
@@ -87,6 +106,26 @@ def main():
                 ratios.append(b / max(a, 1e-3))
             print("  TZ %-14s ratios %s, median %.1f" % (tz or "(unset)", ", ".join("%.1f" % r for r in ratios),
                                                         statistics.median(ratios)))
+
+    if soft and sizes:
+        size = "100" if "100" in sizes else sizes[0]
+        raw = os.path.join(work, "raw_%sMB.txt" % size)
+        soft_out = os.path.join(work, "tabelle_soft.csv")
+        env = zone_env("Europe/Berlin")
+        print("\nwithout the x87 unit (EXTENDED_SOFT) against the release build on %s MB, TZ Europe/Berlin," % size)
+        print("CPU time (user + system) pair by pair:")
+        cpu_timed([soft, raw, config, soft_out], env)
+        cpu_timed([tabwerk, raw, config, out], env)
+        pairs = [(cpu_timed([soft, raw, config, soft_out], env), cpu_timed([tabwerk, raw, config, out], env))
+                 for _ in range(SOFT_PAIRS)]
+        with open(out, "rb") as a, open(soft_out, "rb") as b:
+            same = a.read() == b.read()
+        print("  CPU s %.3f against %.3f (medians), ratios %s, median %.2f; tables %s" % (
+            statistics.median(p[0] for p in pairs), statistics.median(p[1] for p in pairs),
+            ", ".join("%.2f" % (p[0] / p[1]) for p in pairs), statistics.median(p[0] / p[1] for p in pairs),
+            "identical" if same else "DIFFER"))
+        if not same:
+            sys.exit("the build without the x87 unit wrote another table")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Speed of tabwerk on generated logger files: builds in release mode,
 # generates the files once (build/bench/), prints MB/s and peak memory, and
-# the ratio against the awk script where mawk is installed.
+# the ratio against the awk script where mawk is installed, and the CPU time
+# of the build without the x87 unit (EXTENDED_SOFT, the boards' path) against
+# the release build's.
 #
 #   bench/run.sh                 10 MB, 100 MB and 1 GB
 #   bench/run.sh 10 100          the sizes given, in MB
@@ -9,4 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
 cmake --build --preset release --target tabwerk >/dev/null
-exec python3 bench/measure.py build/release/tabletool/tabwerk build/bench "${@:-10 100 1000}"
+cmake -S . -B build/soft -DCMAKE_BUILD_TYPE=Release -DEXTENDED_SOFT=ON >/dev/null
+cmake --build build/soft --target tabwerk >/dev/null
+exec python3 bench/measure.py --soft build/soft/tabletool/tabwerk build/release/tabletool/tabwerk build/bench \
+  "${@:-10 100 1000}"

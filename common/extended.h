@@ -5,8 +5,10 @@
 //
 // Where long double is the x87 format the native type does it; elsewhere
 // (binary128 on aarch64, double with MSVC) the integer model in soft::
-// does. The model is built everywhere, so it can be checked against the
-// native type where that exists.
+// does, the scaling by plain double arithmetic where that gives the same
+// bits (scale_via_double.h). Both are built everywhere, so they can be
+// checked against the native type where that exists. EXTENDED_SOFT (a CMake
+// option) takes their path where the native type exists too.
 //
 // NaN as the x87 unit makes it: an invalid operation (inf - inf, 0 * inf,
 // 0 / 0, inf / inf) gives the negative default NaN; a NaN operand is
@@ -15,6 +17,10 @@
 #pragma once
 
 #include <cfloat>
+
+#if LDBL_MANT_DIG != 64 || defined(EXTENDED_SOFT)
+#include "scale_via_double.h"
+#endif
 
 namespace extended {
 
@@ -29,7 +35,7 @@ double scale(double x, double offset, double faktor);
 
 }  // namespace soft
 
-#if LDBL_MANT_DIG == 64
+#if LDBL_MANT_DIG == 64 && !defined(EXTENDED_SOFT)
 inline constexpr bool kNative = true;
 
 inline double add(double a, double b) { return static_cast<double>(static_cast<long double>(a) + b); }
@@ -46,7 +52,7 @@ inline double add(double a, double b) { return soft::add(a, b); }
 inline double sub(double a, double b) { return soft::sub(a, b); }
 inline double mul(double a, double b) { return soft::mul(a, b); }
 inline double div(double a, double b) { return soft::div(a, b); }
-inline double scale(double x, double offset, double faktor) { return soft::scale(x, offset, faktor); }
+inline double scale(double x, double offset, double faktor) { return scale_via_double(x, offset, faktor); }
 #endif
 
 }  // namespace extended

@@ -1,7 +1,7 @@
 # The fuzz targets and what each is built from. Included by fuzz/ for the
 # libFuzzer build (FUZZ=ON) and by tests/sturdiness/ for the plain replay
 # programs of the normal build.
-set(FUZZ_TARGETS calendar config conversion date_time extended fixed_decimal number_scan parse)
+set(FUZZ_TARGETS calendar config conversion date_time extended fixed_decimal number_scan parse scale_via_double)
 set(FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # add_fuzz_executable(<exe> <target> <main>): <main> is "libfuzzer" or the
@@ -26,7 +26,7 @@ function(add_fuzz_executable exe target main)
     target_link_libraries(${exe} PRIVATE extended screen)
     target_include_directories(${exe} PRIVATE ${f})
     target_compile_definitions(${exe} PRIVATE FORMULA_STOP_HOOK)
-  elseif(target STREQUAL "extended")
+  elseif(target STREQUAL "extended" OR target STREQUAL "scale_via_double")
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_link_libraries(${exe} PRIVATE extended)
   elseif(target STREQUAL "fixed_decimal")

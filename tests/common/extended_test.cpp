@@ -14,6 +14,7 @@
 
 #include "extended_reference.h"
 #include "fixed_decimal.h"
+#include "scale_via_double.h"
 
 namespace {
 
@@ -122,6 +123,102 @@ TEST(ExtendedKnown, ScalingKeepsTheWideIntermediate) {
     EXPECT_EQ(bits(extended::soft::scale(-0.0, 0.0, 2.0)), 0x8000000000000000u);  // -0 - +0 stays -0
 }
 
+// The scaling's short path (scale_via_double) beside the model, on the cases
+// that decide it: products beside the midpoints between doubles, where the
+// x87 unit rounds twice (to 64 bits, then to double) and plain double once;
+// differences exact only at 64 bits; subnormals, zeros, inf and NaN. The
+// bits are the x87 unit's.
+struct KnownScale {
+    const char* what;
+    double x, offset, faktor;
+    std::uint64_t want;
+};
+
+void PrintTo(const KnownScale& k, std::ostream* os) { *os << k.what; }
+
+class ScaleViaDouble : public testing::TestWithParam<KnownScale> {};
+
+TEST_P(ScaleViaDouble, GivesTheX87Bits) {
+    const KnownScale& k = GetParam();
+    EXPECT_EQ(bits(extended::scale_via_double(k.x, k.offset, k.faktor)), k.want) << k.what;
+    EXPECT_EQ(bits(extended::soft::scale(k.x, k.offset, k.faktor)), k.want) << k.what << ", model";
+    EXPECT_EQ(bits(extended::scale(k.x, k.offset, k.faktor)), k.want) << k.what << ", dispatched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, ScaleViaDouble, testing::Values(
+    // plain double gives one below: the 64-bit rounding lands on the
+    // midpoint, and p is odd, so its tie goes to the neighbour
+    KnownScale{"past the line, away from zero", 638.31, 0.0, 0.22187, 0x4061b3e61c5edb58},
+    KnownScale{"past the line, towards zero", 9315.0, 0.0, 0x1.5bb57fcbf2d4bp-1, 0x40b8b5fe948d0268},
+    KnownScale{"past the line, negative", -638.4, 0.0, 0.14246, 0xc056bc92ddbdb5d8},
+    KnownScale{"past the line, near the top of the range", 0x1.3f27ae147ae14p+999, 0.0, 0.22187, 0x7e41b3e61c5edb58},
+    KnownScale{"past the line, above the range", 0x1.3f27ae147ae14p+1009, 0.0, 0.22187, 0x7ee1b3e61c5edb58},
+    KnownScale{"past the line, p even keeps the tie", 805.16, 0.0, 0.74214, 0x4082ac54dfc0c558},
+    // the exact product half a 64-bit step from the midpoint: the 64-bit
+    // tie goes to the midpoint (even there), then to the even double
+    KnownScale{"on the line, away", 807.75, 0.0, 0.18865, 0x40630c39a6b50b10},
+    KnownScale{"on the line, towards zero", 909.75, 0.0, 0.88328, 0x40891c8307f23cc8},
+    KnownScale{"just short of the line", 9761.0, 0.0, 0x1.3aeb81ef1965dp-1, 0x40b773c6d29ecbb1},
+    KnownScale{"exact midpoint, short operands: ties to even once", 0x1.0000000000001p0, 0.0, 1.5, 0x3ff8000000000002},
+    KnownScale{"integer reading, tenths", 537.0, 0.0, 0.1, 0x404ad9999999999a},
+    KnownScale{"short factor", 592.45, 0.0, 2.5, 0x4097248000000000}),
+    [](const testing::TestParamInfo<KnownScale>& info) { return "case" + std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(Differences, ScaleViaDouble, testing::Values(
+    // 592.4 + 19.1 needs 58 bits: plain double gives 61.2 in the table
+    KnownScale{"exact at 64 bits only", 592.4, -19.1, 0.1, 0x404e933333333333},
+    KnownScale{"exact at 64 bits, then past the line", 77.2, -93.0, 0.893, 0x4062ffa29c779a6c},
+    KnownScale{"exact at 64 bits, its product just short", 3885.8, -4.2, 0.775, 0x40a78d8000000001},
+    KnownScale{"rounded at 64 bits (operands far apart)", 1e6 + 0.3, 1e-9, 0.1, 0x40f86a007ae147a8},
+    KnownScale{"below a power of two, on the coarser grid", 1024.0, 0x1p-50, 0.1, 0x405999999999999a},
+    KnownScale{"below a power of two, on the finer grid only", 1024.0, 0x1p-54, 3.0, 0x40a8000000000000},
+    KnownScale{"just below one, times just above", 2.0, 0x1.0000000000001p0, 0x1.0000000000001p0, 0x3ff0000000000000}),
+    [](const testing::TestParamInfo<KnownScale>& info) { return "case" + std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(Edges, ScaleViaDouble, testing::Values(
+    KnownScale{"half the smallest subnormal: to even, 0", 0.5, 0.0, 0x1p-1074, 0},
+    KnownScale{"subnormal result", 638.31, 0.0, 0.22187 * 0x1p-1030, 0x0008d9f30e2f6eb9},
+    KnownScale{"rounded at 64 bits, then into the subnormals", 0x1.a32p-519, 0.0, 0x1.a629a2fc7ff29p-509,
+               0x0000accababde93e},
+    KnownScale{"-0 - +0 keeps its sign", -0.0, 0.0, 2.0, 0x8000000000000000},
+    KnownScale{"x - x is +0, times a negative", 3.5, 3.5, -2.0, 0x8000000000000000},
+    KnownScale{"-0 - -0 is +0", -0.0, -0.0, 1.5, 0},
+    KnownScale{"overflow", DBL_MAX, 0.0, 1.5, 0x7ff0000000000000},
+    KnownScale{"inf reading", kInf, 1.0, 2.0, 0x7ff0000000000000},
+    KnownScale{"inf - inf", kInf, kInf, 1.0, 0xfff8000000000000},
+    KnownScale{"0 * inf", 5.0, 5.0, kInf, 0xfff8000000000000},
+    KnownScale{"NaN reading passes", kQNaN1, 1.0, 2.0, 0x7ff8000000000001},
+    KnownScale{"of two NaNs the larger significand", 1.0, kQNaN2Neg, kQNaN1, 0xfff8000000000002}),
+    [](const testing::TestParamInfo<KnownScale>& info) { return "case" + std::to_string(info.index); });
+
+// The short path against the model on every platform: random operands from
+// the fuzz target's decoder and readings, offsets and factors as loggers
+// have them (few decimals, offset 0 half the time).
+TEST(ScaleViaDouble, AgreesWithTheModel) {
+    std::mt19937_64 rng(20261217);
+    std::uint8_t buf[3 * extended_ref::kOperandBytes];
+    int failures = 0;
+    for (int round = 0; round < 200000 && failures < 20; ++round) {
+        double x, o, f;
+        if (round % 2 == 0) {
+            for (std::uint8_t& c : buf) c = static_cast<std::uint8_t>(rng());
+            extended_ref::Bytes in(buf, sizeof buf);
+            x = extended_ref::operand(in, 1.0);
+            o = extended_ref::operand(in, x);
+            f = extended_ref::operand(in, o);
+        } else {
+            static constexpr double kPow10[] = {1, 10, 100, 1000};
+            x = static_cast<double>(static_cast<std::int64_t>(rng() % 2000000) - 500000) / kPow10[rng() % 4];
+            o = rng() % 2 ? 0.0 : static_cast<double>(static_cast<std::int64_t>(rng() % 20000) - 10000) / kPow10[rng() % 4];
+            f = static_cast<double>(rng() % 100000 + 1) / kPow10[rng() % 4] / 100.0;
+        }
+        if (bits(extended::scale_via_double(x, o, f)) != bits(extended::soft::scale(x, o, f))) {
+            ++failures;
+            ADD_FAILURE() << std::hexfloat << x << " " << o << " " << f;
+        }
+    }
+}
+
 // The rest compares with the native x87 long double.
 #if LDBL_MANT_DIG == 64
 std::vector<double> edge_values() {
@@ -152,6 +249,8 @@ void expect_native_scale(double x, double offset, double faktor) {
     const double want = extended_ref::native_scale(x, offset, faktor);
     EXPECT_EQ(bits(extended::soft::scale(x, offset, faktor)), bits(want))
         << "scale" << std::hexfloat << " " << x << " " << offset << " " << faktor << " want " << want;
+    EXPECT_EQ(bits(extended::scale_via_double(x, offset, faktor)), bits(want))
+        << "scale_via_double" << std::hexfloat << " " << x << " " << offset << " " << faktor << " want " << want;
 }
 
 TEST(ExtendedNative, AllPairsOfEdgeValues) {
@@ -193,6 +292,10 @@ TEST(ExtendedNative, RandomSweep) {
         if (bits(extended::soft::scale(a, b, c)) != bits(extended_ref::native_scale(a, b, c))) {
             ++failures;
             ADD_FAILURE() << "scale" << std::hexfloat << " " << a << " " << b << " " << c;
+        }
+        if (bits(extended::scale_via_double(a, b, c)) != bits(extended_ref::native_scale(a, b, c))) {
+            ++failures;
+            ADD_FAILURE() << "scale_via_double" << std::hexfloat << " " << a << " " << b << " " << c;
         }
     }
 }

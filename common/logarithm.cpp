@@ -1,0 +1,120 @@
+// log and log10: x = 2^e m, m in [1, 2); with c the centre of m's 1/512
+// interval and d = 1/c rounded, log x = e ln2 - log d + log1p(m d - 1), in
+// double-double with a bound of the error; the slow path where that does not
+// decide the rounding.
+#include <bit>
+#include <cstdint>
+
+#include "correctly_rounded.h"
+#include "double_double.h"
+#include "slow_path.h"
+
+namespace crmath {
+
+namespace {
+
+constexpr int kEntries = 512;
+
+struct LogTable {
+    double inverse[kEntries];       // d, about 1/m
+    DoubleDouble minus_log[kEntries];  // -log d, or -log(2 d) where a unit is moved to e
+};
+
+// Entries from 1.5 on move a unit to e: log x = (e + 1) ln2 - log(2 d) + ...,
+// so that x just below 1 (e = -1, m near 2) meets -log(2 d) = 0 and no
+// cancellation.
+constexpr int kUpper = kEntries / 2;
+
+const LogTable& log_table() {
+    static const LogTable table = [] {
+        LogTable t{};
+        for (int i = 0; i < kEntries; ++i) {
+            double d = 1.0 / (1.0 + (i + 0.5) / kEntries);
+            if (i == 0) d = 1.0;
+            if (i == kEntries - 1) d = 0.5;
+            t.inverse[i] = d;
+            const double moved = i >= kUpper ? 2.0 * d : d;
+            t.minus_log[i] = moved == 1.0 ? DoubleDouble{0.0, 0.0}
+                                          : slow::to_double_double(mp::neg(slow::log_value(moved, 7)));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// ln2 = kL1 + kL2 + kL3 (|error| < 2^-155); kL1 has 42 bits, so its
+// product with |e| < 2^11 is exact.
+constexpr double kL1 = 0x1.62e42fefa3800p-1;
+constexpr double kL2 = 0x1.ef35793c76730p-45;
+constexpr double kL3 = 0x1.f97b57a079a19p-103;
+// 1/ln10 as a double-double.
+constexpr DoubleDouble kInvLn10{0x1.bcb7b1526e50ep-2, 0x1.95355baaafad3p-57};
+
+double magnitude(double v) { return v < 0 ? -v : v; }
+
+// log x for a positive finite x other than 1, and a bound of its error.
+DoubleDouble log_fast(double x, double& err) {
+    std::uint64_t b = std::bit_cast<std::uint64_t>(x);
+    int e = 0;
+    if ((b >> 52) == 0) {  // subnormal: scale by 2^54
+        b = std::bit_cast<std::uint64_t>(x * 18014398509481984.0);
+        e = -54;
+    }
+    e += static_cast<int>(b >> 52) - 1023;
+    const int i = static_cast<int>((b >> 43) & (kEntries - 1));
+    const double m = std::bit_cast<double>((b & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1023} << 52));
+    if (i >= kUpper) ++e;
+    const LogTable& t = log_table();
+
+    // r = m d - 1 exactly: the product in two parts, then 1 off its leading
+    // part (Sterbenz); |r| < 2^-9.
+    const DoubleDouble p = two_prod(m, t.inverse[i]);
+    const DoubleDouble r = two_sum(p.hi - 1.0, p.lo);
+    // log1p(r) = r - r^2/2 + tail; the tail (below 2^-28.5) in double with
+    // a relative error below 2^-50; the terms left out below 2^-93.
+    const double rh = r.hi;
+    DoubleDouble r2 = two_prod(rh, rh);
+    r2.lo += 2.0 * rh * r.lo;
+    const double q = 1.0 / 3 -
+                     rh * (1.0 / 4 - rh * (1.0 / 5 - rh * (1.0 / 6 - rh * (1.0 / 7 - rh * (1.0 / 8 - rh * (1.0 / 9))))));
+    const double tail = r2.hi * rh * q;
+
+    const double ed = e;
+    const DoubleDouble eln2 = two_prod(ed, kL2);
+    const DoubleDouble& c = t.minus_log[i];
+    const DoubleDouble s1 = two_sum(ed * kL1, c.hi);
+    const DoubleDouble s2 = two_sum(s1.hi, rh);
+    const DoubleDouble s3 = two_sum(s2.hi, -0.5 * r2.hi);
+    const double lo = s1.lo + s2.lo + s3.lo + eln2.hi + (eln2.lo + ed * kL3) + c.lo + r.lo - 0.5 * r2.lo + tail;
+    const DoubleDouble v = fast_two_sum(s3.hi, lo);
+    // The tail's error, and 2^-98 of the parts for the sums, the table and
+    // ln2 (their errors are below 2^-102 of them).
+    err = 0x1p-49 * magnitude(tail) + 0x1p-98 * (magnitude(ed * kL1) + magnitude(c.hi) + magnitude(rh));
+    return v;
+}
+
+}  // namespace
+
+double log(double x) {
+    if (x != x) return x;
+    if (x < 0) return negative_nan();
+    if (x == 0) return -std::bit_cast<double>(std::uint64_t{0x7ff} << 52);
+    if (x == 1.0 || x > 1.7976931348623157e308) return x == 1.0 ? 0.0 : x;
+    double err = 0;
+    const DoubleDouble v = log_fast(x, err);
+    double out;
+    return round_if_decided(v, err, out) ? out : slow::log(x);
+}
+
+double log10(double x) {
+    if (x != x) return x;
+    if (x < 0) return positive_nan();
+    if (x == 0) return -std::bit_cast<double>(std::uint64_t{0x7ff} << 52);
+    if (x == 1.0 || x > 1.7976931348623157e308) return x == 1.0 ? 0.0 : x;
+    double err = 0;
+    const DoubleDouble v = mul(log_fast(x, err), kInvLn10);
+    double out;
+    return round_if_decided(v, 0.5 * err + 0x1p-100 * magnitude(v.hi), out) ? out : slow::log10(x);
+}
+
+}  // namespace crmath

@@ -1,5 +1,6 @@
 // Ten million random arguments per function against GNU MPFR. Minutes long:
-// label "sweep", left out of the normal test run (ctest -L sweep runs it).
+// label "sweep"; the test presets leave it out by name, run on purpose with
+// ctest --test-dir build/release -L sweep -R TenMillion.
 #include <gtest/gtest.h>
 
 #include <cstdio>

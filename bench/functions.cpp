@@ -1,7 +1,8 @@
 // Speed of the correctly rounded functions against the platform's library on
 // arguments in ordinary ranges, and the share of calls that take the slow
 // path. Rounds of both alternate, so drift of the machine's speed hits both;
-// the figure is the median round. Run on purpose (bench/functions.sh).
+// the figure is each side's fastest round (the least disturbed by other
+// load). Run on purpose (bench/functions.sh).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -29,6 +30,7 @@ double platform_log(double x) { return std::log(x); }
 double platform_log10(double x) { return std::log10(x); }
 
 volatile double sink;
+constexpr int kRounds = 31;
 
 double time_round(double (*f)(double), const std::vector<double>& xs, int passes) {
     const auto start = std::chrono::steady_clock::now();
@@ -64,16 +66,16 @@ int main() {
         c.own(xs[0]);  // tables built before timing
         const unsigned long slow_before = crmath::slow::calls();
         std::vector<double> own, lib;
-        for (int round = 0; round < 15; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             own.push_back(time_round(c.own, xs, 50));
             lib.push_back(time_round(c.platform, xs, 50));
         }
         const unsigned long slow = crmath::slow::calls() - slow_before;
         std::sort(own.begin(), own.end());
         std::sort(lib.begin(), lib.end());
-        const double o = own[own.size() / 2], l = lib[lib.size() / 2];
+        const double o = own.front(), l = lib.front();
         std::printf("%-20s %10.1f %10.1f %7.2f %7lu of %lu\n", c.name, o, l, o / l, slow,
-                    15UL * 50 * xs.size());
+                    static_cast<unsigned long>(kRounds) * 50 * xs.size());
     }
     return 0;
 }

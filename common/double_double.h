@@ -40,21 +40,26 @@ inline DoubleDouble two_prod(double a, double b) {
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
-// (a.hi + a.lo) * (b.hi + b.lo), relative error below 2^-102.
+// a * a exactly as hi + lo.
+inline DoubleDouble two_square(double a) {
+    const double p = a * a;
+    double ah, al;
+    split(a, ah, al);
+    return {p, ((ah * ah - p) + 2.0 * ah * al) + al * al};
+}
+
+// (a.hi + a.lo) * (b.hi + b.lo), relative error below 2^-102; the parts
+// are not normalised (|lo| may exceed half an ulp of hi a little), which
+// the sums and the rounding test after it allow.
 inline DoubleDouble mul(const DoubleDouble& a, const DoubleDouble& b) {
     const DoubleDouble p = two_prod(a.hi, b.hi);
-    return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+    return {p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi)};
 }
 
-// (a.hi + a.lo) * b.
-inline DoubleDouble mul(const DoubleDouble& a, double b) {
-    const DoubleDouble p = two_prod(a.hi, b);
-    return fast_two_sum(p.hi, p.lo + a.lo * b);
-}
-
-// The nearest double to a double-double value when every value within err
-// of it rounds to the same double; false when a rounding boundary is near.
-// err must exceed the true error by a few ulps of lo (the sums below round).
+// The nearest double to hi + lo when every value within err of it rounds to
+// the same double; false when a rounding boundary is near. err must exceed
+// the true error by a few ulps of lo (the sums below round); hi + lo need
+// not be normalised.
 inline bool round_if_decided(const DoubleDouble& v, double err, double& out) {
     const double a = v.hi + (v.lo - err);
     const double b = v.hi + (v.lo + err);

@@ -1,4 +1,4 @@
-// e^x: x = (64 m + j) ln2/64 + r, |r| <= ln2/128, e^x = 2^m 2^(j/64) e^r,
+// e^x: x = (512 m + j) ln2/512 + r, |r| <= ln2/1024, e^x = 2^m 2^(j/512) e^r,
 // in double-double with a bound of the error; the slow path where that does
 // not decide the rounding, and for subnormal results.
 #include <bit>
@@ -13,26 +13,26 @@ namespace crmath {
 namespace {
 
 struct ExpTable {
-    DoubleDouble power[64];  // 2^(j/64)
+    DoubleDouble power[512];  // 2^(j/512)
 };
 
 const ExpTable& exp_table() {
     static const ExpTable table = [] {
         ExpTable t{};
         constexpr int n = 7;
-        const mp::Fixed step = mp::div_int(mp::ln2(n), 64);
-        for (std::uint32_t j = 0; j < 64; ++j) t.power[j] = slow::to_double_double(slow::exp_series(mp::mul_int(step, j)));
+        const mp::Fixed step = mp::div_int(mp::ln2(n), 512);
+        for (std::uint32_t j = 0; j < 512; ++j) t.power[j] = slow::to_double_double(slow::exp_series(mp::mul_int(step, j)));
         return t;
     }();
     return table;
 }
 
-// ln2/64 = kC1 + kC2 + kC3 (|error| < 2^-142); kC1 and kC2 have 36 bits, so
-// their products with |k| < 2^17 are exact.
-constexpr double kC1 = 0x1.62e42fefa0000p-7;
-constexpr double kC2 = 0x1.cf79abc9e0000p-46;
-constexpr double kC3 = 0x1.d9cc01f97b57ap-85;
-constexpr double kInvStep = 0x1.71547652b82fep+6;  // 64/ln2
+// ln2/512 = kC1 + kC2 + kC3 (|error| < 2^-130); kC1 and kC2 have at most 33
+// bits, so their products with |k| < 2^19 are exact.
+constexpr double kC1 = 0x1.62e42ff000000p-10;
+constexpr double kC2 = -0x1.718432a200000p-44;
+constexpr double kC3 = 0x1.3c7673007e5edp-78;
+constexpr double kInvStep = 0x1.71547652b82fep+9;  // 512/ln2
 constexpr double kShift = 0x1.8p52;                // adding it rounds to an integer
 
 double power_of_two(int m) { return std::bit_cast<double>(static_cast<std::uint64_t>(m + 1023) << 52); }
@@ -40,43 +40,43 @@ double power_of_two(int m) { return std::bit_cast<double>(static_cast<std::uint6
 }  // namespace
 
 double exp(double x) {
-    if (x != x) return x;
-    if (x > 709.8) return std::bit_cast<double>(std::uint64_t{0x7ff} << 52);
-    if (x < -745.2) return 0.0;  // below half the least subnormal
-    const double ax = x < 0 ? -x : x;
-    if (ax < 0x1p-60) return 1.0;
-    if (x < -708.0) return slow::exp(x);  // subnormal or near it
+    // One test for the ordinary range 2^-60 <= |x| <= 708.
+    constexpr std::uint64_t kLow = std::bit_cast<std::uint64_t>(0x1p-60);
+    constexpr std::uint64_t kSpan = std::bit_cast<std::uint64_t>(708.0) - kLow;
+    const std::uint64_t ax = std::bit_cast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63);
+    if (ax - kLow > kSpan) {
+        if (x != x) return x;
+        if (x > 709.8) return std::bit_cast<double>(std::uint64_t{0x7ff} << 52);
+        if (x < -745.2) return 0.0;  // below half the least subnormal
+        if (ax < kLow) return 1.0;
+        if (x < -708.0) return slow::exp(x);  // subnormal or near it
+    }
 
     const double kd = x * kInvStep + kShift - kShift;
     const int k = static_cast<int>(kd);
-    // r = x - kd ln2/64: the first step is exact (Sterbenz), the products
-    // with kC1, kC2 are exact and the last is kept as two parts.
+    // r = x - kd ln2/512 = t1 + c: t1 exact (Sterbenz, kd kC1 is exact),
+    // c below 2^-25 rounds by 2^-78 at most.
     const double t1 = x - kd * kC1;
-    const DoubleDouble t2 = two_sum(t1, -(kd * kC2));
-    const DoubleDouble t3 = two_prod(kd, kC3);
-    const DoubleDouble t4 = two_sum(t2.hi, -t3.hi);
-    const DoubleDouble r = fast_two_sum(t4.hi, (t2.lo + t4.lo) - t3.lo);
+    const double c = -(kd * kC2) - kd * kC3;
+    const DoubleDouble r = two_sum(t1, c);
 
-    // e^r - 1 = r + r^2/2 + tail, |r| < 2^-7.5; the tail (below 2^-25)
-    // in double, its error below 2^-76; the terms left out below 2^-86.
+    // e^r - 1 = r + r^2/2 + r^3 q, |r| < 2^-10.5: r and the product with
+    // the table in double-double, the rest (below 2^-22) in double, its
+    // rounding below 2^-75; the terms left out below 2^-86.
     const double rh = r.hi;
-    DoubleDouble r2 = two_prod(rh, rh);
-    r2.lo += 2.0 * rh * r.lo;
-    const double q =
-        1.0 / 6 + rh * (1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720 + rh * (1.0 / 5040 + rh * (1.0 / 40320)))));
-    const double tail = r2.hi * rh * q;
-    const DoubleDouble a = two_sum(rh, 0.5 * r2.hi);
-    const DoubleDouble p = fast_two_sum(a.hi, a.lo + (r.lo + 0.5 * r2.lo + tail));
+    const double q = 1.0 / 6 + rh * (1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720)));
+    const double rest = r.lo + rh * rh * (0.5 + rh * q);
 
-    // 2^(j/64) (1 + p).
-    const DoubleDouble& t = exp_table().power[k & 63];
-    const DoubleDouble tp = mul(t, p);
-    const DoubleDouble s = two_sum(t.hi, tp.hi);
-    const DoubleDouble v = fast_two_sum(s.hi, s.lo + (t.lo + tp.lo));
-    // Error below 2^-75 v (tail, table, products); the bound is 8 times that.
+    // 2^(j/512) (1 + r + rest) = t + t rh + (t rest).
+    const DoubleDouble& t = exp_table().power[k & 511];
+    const DoubleDouble trh = two_prod(t.hi, rh);
+    const DoubleDouble s = fast_two_sum(t.hi, trh.hi);  // t >= 1 > |t rh|
+    const DoubleDouble v{s.hi, s.lo + (trh.lo + (t.lo + t.lo * rh + t.hi * rest))};
+    // Error below 2^-72 v (c, rest, t rest and the sums, each below
+    // 2^-74); the bound is 4 times that.
     double out;
-    if (!round_if_decided(v, 0x1p-72 * v.hi, out)) return slow::exp(x);
-    const int m = k >> 6;
+    if (!round_if_decided(v, 0x1p-70 * v.hi, out)) return slow::exp(x);
+    const int m = k >> 9;
     if (m > 1000) return out * power_of_two(m - 1) * 2.0;  // may overflow to infinity
     return out * power_of_two(m);
 }

@@ -69,48 +69,64 @@ DoubleDouble log_fast(double x, double& err) {
     // r = m d - 1 exactly: the product in two parts, then 1 off its leading
     // part (Sterbenz); |r| < 2^-9.
     const DoubleDouble p = two_prod(m, t.inverse[i]);
-    const DoubleDouble r = two_sum(p.hi - 1.0, p.lo);
+    // r = rh + p.lo, not normalised: where rh is tiny, p.lo is 0 (d = 1 or
+    // 1/2) or log x is far from 0 and r's square and tail hardly count.
+    const DoubleDouble r{p.hi - 1.0, p.lo};
     // log1p(r) = r - r^2/2 + tail; the tail (below 2^-28.5) in double with
     // a relative error below 2^-50; the terms left out below 2^-93.
     const double rh = r.hi;
-    DoubleDouble r2 = two_prod(rh, rh);
+    DoubleDouble r2 = two_square(rh);
     r2.lo += 2.0 * rh * r.lo;
-    const double q = 1.0 / 3 -
-                     rh * (1.0 / 4 - rh * (1.0 / 5 - rh * (1.0 / 6 - rh * (1.0 / 7 - rh * (1.0 / 8 - rh * (1.0 / 9))))));
+    // 1/3 - r/4 + ... + r^6/9 in Estrin's order: shorter chains.
+    const double z = rh * rh;
+    const double q = (1.0 / 3 - rh * (1.0 / 4)) + z * ((1.0 / 5 - rh * (1.0 / 6)) +
+                                                     z * ((1.0 / 7 - rh * (1.0 / 8)) + z * (1.0 / 9)));
     const double tail = r2.hi * rh * q;
 
     const double ed = e;
-    const DoubleDouble eln2 = two_prod(ed, kL2);
     const DoubleDouble& c = t.minus_log[i];
-    const DoubleDouble s1 = two_sum(ed * kL1, c.hi);
-    const DoubleDouble s2 = two_sum(s1.hi, rh);
-    const DoubleDouble s3 = two_sum(s2.hi, -0.5 * r2.hi);
-    const double lo = s1.lo + s2.lo + s3.lo + eln2.hi + (eln2.lo + ed * kL3) + c.lo + r.lo - 0.5 * r2.lo + tail;
-    const DoubleDouble v = fast_two_sum(s3.hi, lo);
-    // The tail's error, and 2^-98 of the parts for the sums, the table and
-    // ln2 (their errors are below 2^-102 of them).
-    err = 0x1p-49 * magnitude(tail) + 0x1p-98 * (magnitude(ed * kL1) + magnitude(c.hi) + magnitude(rh));
+    // Each part below is smaller than the sum before it (or that sum is 0):
+    // |e ln2| >= 0.69 > |log d| when e != 0, |log d| > 2^-9.5 > |r| when
+    // d is not 1 or 1/2, |r| > r^2/2.
+    const DoubleDouble s1 = fast_two_sum(ed * kL1, c.hi);
+    const DoubleDouble s2 = fast_two_sum(s1.hi, rh);
+    const DoubleDouble s3 = fast_two_sum(s2.hi, -0.5 * r2.hi);
+    // e kL2 (below 2^-34) rounds by less than 2^-97 |e|.
+    const double lo = ((s1.lo + c.lo) + (ed * kL2 + ed * kL3)) + ((r.lo - 0.5 * r2.lo + tail) + (s2.lo + s3.lo));
+    const DoubleDouble v{s3.hi, lo};
+    // The tail's error, e kL2's rounding, and 2^-98 of the parts for the
+    // sums and the table (their errors are below 2^-102 of them).
+    err = 0x1p-49 * magnitude(tail) + 0x1p-95 * magnitude(ed * kL1) + 0x1p-98 * (magnitude(c.hi) + magnitude(rh));
     return v;
+}
+
+// Positive and finite: one test.
+bool ordinary(double x) {
+    return std::bit_cast<std::uint64_t>(x) - 1 < std::uint64_t{0x7fefffffffffffff};
 }
 
 }  // namespace
 
 double log(double x) {
-    if (x != x) return x;
-    if (x < 0) return negative_nan();
-    if (x == 0) return -std::bit_cast<double>(std::uint64_t{0x7ff} << 52);
-    if (x == 1.0 || x > 1.7976931348623157e308) return x == 1.0 ? 0.0 : x;
-    double err = 0;
+    if (!ordinary(x)) {
+        if (x != x) return x;
+        if (x < 0) return negative_nan();
+        if (x == 0) return -std::bit_cast<double>(std::uint64_t{0x7ff} << 52);
+        return x;  // +inf
+    }
+    double err = 0;  // log 1 comes out as 0 + 0 with no error
     const DoubleDouble v = log_fast(x, err);
     double out;
     return round_if_decided(v, err, out) ? out : slow::log(x);
 }
 
 double log10(double x) {
-    if (x != x) return x;
-    if (x < 0) return positive_nan();
-    if (x == 0) return -std::bit_cast<double>(std::uint64_t{0x7ff} << 52);
-    if (x == 1.0 || x > 1.7976931348623157e308) return x == 1.0 ? 0.0 : x;
+    if (!ordinary(x)) {
+        if (x != x) return x;
+        if (x < 0) return positive_nan();
+        if (x == 0) return -std::bit_cast<double>(std::uint64_t{0x7ff} << 52);
+        return x;  // +inf
+    }
     double err = 0;
     const DoubleDouble v = mul(log_fast(x, err), kInvLn10);
     double out;

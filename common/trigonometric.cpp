@@ -54,10 +54,10 @@ int reduce(double x, DoubleDouble& b, double& err) {
         const double kd = x * kInvStep + kShift - kShift;
         const double t1 = x - kd * kP1;  // exact (Sterbenz)
         const DoubleDouble t2 = two_sum(t1, -(kd * kP2));
-        const DoubleDouble t3 = two_prod(kd, kP3);
-        const DoubleDouble t4 = two_sum(t2.hi, -t3.hi);
-        b = fast_two_sum(t4.hi, (t2.lo + t4.lo) - t3.lo);
-        err = 0x1p-106 + 0x1p-103 * magnitude(b.hi);
+        // kd kP3 is below 2^-63, its rounding below 2^-116. b is left
+        // unnormalised; where its high part is tiny the slow path decides.
+        b = {t2.hi, t2.lo - kd * kP3};
+        err = magnitude(b.hi) < 0x1p-60 ? 1.0 : 0x1p-106 + 0x1p-103 * magnitude(b.hi);
         return static_cast<int>(kd) & 127;
     }
     // |x| 2/pi mod 4 to 192 bits, times 32: (j + f) pi/64 with |f| <= 1/2.
@@ -86,7 +86,7 @@ DoubleDouble sin_cos_fast(double x, bool want_sine, double& err) {
     const DoubleDouble& cq = t.sine[(q + 32) & 127];
 
     const double bh = b.hi;
-    DoubleDouble b2 = two_prod(bh, bh);
+    DoubleDouble b2 = two_square(bh);
     b2.lo += 2.0 * bh * b.lo;
     const double z = b2.hi;  // below 2^-10.7
     // sin b = b + b u, u = -b^2/6 + z^2 (1/120 - ...); cos b = 1 + v,
@@ -96,20 +96,23 @@ DoubleDouble sin_cos_fast(double x, bool want_sine, double& err) {
     const double v_tail = z * z * (1.0 / 24 - z * (1.0 / 720 - z * (1.0 / 40320 - z * (1.0 / 3628800))));
     constexpr DoubleDouble kMinusSixth{-0x1.5555555555555p-3, -0x1.5555555555555p-57};
     DoubleDouble u = mul(b2, kMinusSixth);
-    u = fast_two_sum(u.hi, u.lo + u_tail);
+    u.lo += u_tail;
     const DoubleDouble bu = mul(b, u);
-    DoubleDouble sb = two_sum(bh, bu.hi);
-    sb = fast_two_sum(sb.hi, sb.lo + (b.lo + bu.lo));
-    const DoubleDouble v = fast_two_sum(-0.5 * b2.hi, -0.5 * b2.lo + v_tail);
+    DoubleDouble sb = fast_two_sum(bh, bu.hi);  // |b| > |b u|
+    sb.lo += b.lo + bu.lo;
+    const DoubleDouble v{-0.5 * b2.hi, -0.5 * b2.lo + v_tail};
 
     // sin x = S + S v + C sin b, cos x = C + C v - S sin b.
     const DoubleDouble& first = want_sine ? sq : cq;
     const DoubleDouble& second = want_sine ? cq : DoubleDouble{-sq.hi, -sq.lo};
     const DoubleDouble fv = mul(first, v);
     const DoubleDouble ss = mul(second, sb);
-    const DoubleDouble s1 = two_sum(first.hi, ss.hi);
-    const DoubleDouble s2 = two_sum(s1.hi, fv.hi);
-    const DoubleDouble out = fast_two_sum(s2.hi, s1.lo + s2.lo + first.lo + ss.lo + fv.lo);
+    // |S|, |C| of a nonzero table entry are at least sin(pi/64), twice
+    // |sin b|, and |v| < 2^-11: each part is below the sum before it (or
+    // that sum is 0).
+    const DoubleDouble s1 = fast_two_sum(first.hi, ss.hi);
+    const DoubleDouble s2 = fast_two_sum(s1.hi, fv.hi);
+    const DoubleDouble out{s2.hi, (s1.lo + s2.lo) + (first.lo + ss.lo + fv.lo)};
     // The tails' and the table's errors are below 2^-77 of the parts; the
     // bound is 4 times that, plus the reduction's error (|sin'| <= 1).
     err = 0x1p-75 * (magnitude(first.hi) + magnitude(second.hi * bh)) + b_err;

@@ -69,9 +69,8 @@ DoubleDouble log_fast(double x, double& err) {
     // r = m d - 1 exactly: the product in two parts, then 1 off its leading
     // part (Sterbenz); |r| < 2^-9.
     const DoubleDouble p = two_prod(m, t.inverse[i]);
-    // r = rh + p.lo, not normalised: where rh is tiny, p.lo is 0 (d = 1 or
-    // 1/2) or log x is far from 0 and r's square and tail hardly count.
-    const DoubleDouble r{p.hi - 1.0, p.lo};
+    // Normalised: the tail below is taken at r.hi alone.
+    const DoubleDouble r = two_sum(p.hi - 1.0, p.lo);
     // log1p(r) = r - r^2/2 + tail; the tail (below 2^-28.5) in double with
     // a relative error below 2^-50; the terms left out below 2^-93.
     const double rh = r.hi;

@@ -80,7 +80,9 @@ inline std::vector<double> hard_cases(Function f) {
         return {0x1.000000000002dp+0, 0x1.0000000000310p+0, 0x1.00000000002c2p+0, 0x1.ffffffffff592p-1,
                 0x1.ffffffffff44fp-1, 0x1p-1074, 0x1.fffffffffffffp+1023, 1.0, 10.0, 100.0, 1e3, 1e4, 1e5,
                 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20,
-                1e21, 1e22, 1e23, 0.1, 0.001, 1e-300, 0x1.0000000000001p+0, 0x1.fffffffffffffp-1, 2.0};
+                1e21, 1e22, 1e23, 0.1, 0.001, 1e-300, 0x1.0000000000001p+0, 0x1.fffffffffffffp-1, 2.0,
+                // Once wrong: the fast path's r unnormalised (ten-million sweep).
+                0x1.1af969689b59p+0, 0x1.04facc0a425f8p+0, 0x1.1f75bc745eeccp+0, 0x1.fdfbc6a004814p-1};
     }
 }
 

@@ -61,8 +61,8 @@ double exp(double x) {
     const DoubleDouble r = two_sum(t1, c);
 
     // e^r - 1 = r + r^2/2 + r^3 q, |r| < 2^-10.5: r and the product with
-    // the table in double-double, the rest (below 2^-22) in double, its
-    // rounding below 2^-75; the terms left out below 2^-86.
+    // the table in double-double, the rest (below 2^-22) in double; the
+    // terms left out below 2^-86.
     const double rh = r.hi;
     const double q = 1.0 / 6 + rh * (1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720)));
     const double rest = r.lo + rh * rh * (0.5 + rh * q);
@@ -72,8 +72,9 @@ double exp(double x) {
     const DoubleDouble trh = two_prod(t.hi, rh);
     const DoubleDouble s = fast_two_sum(t.hi, trh.hi);  // t >= 1 > |t rh|
     const DoubleDouble v{s.hi, s.lo + (trh.lo + (t.lo + t.lo * rh + t.hi * rest))};
-    // Error below 2^-72 v (c, rest, t rest and the sums, each below
-    // 2^-74); the bound is 4 times that.
+    // Error below 2^-72 v: rest's roundings (three, on a part below
+    // 2^-22) below 2^-73.4, c's and t rest's and the sums' below 2^-74
+    // each; the bound is 4 times that.
     double out;
     if (!round_if_decided(v, 0x1p-70 * v.hi, out)) return slow::exp(x);
     const int m = k >> 9;

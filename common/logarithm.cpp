@@ -16,7 +16,7 @@ namespace {
 constexpr int kEntries = 512;
 
 struct LogTable {
-    double inverse[kEntries];       // d, about 1/m
+    double inverse[kEntries];          // d, about 1/m, 26 bits
     DoubleDouble minus_log[kEntries];  // -log d, or -log(2 d) where a unit is moved to e
 };
 
@@ -29,7 +29,11 @@ const LogTable& log_table() {
     static const LogTable table = [] {
         LogTable t{};
         for (int i = 0; i < kEntries; ++i) {
+            // 1/c rounded to 26 bits, so that its products with 26- and
+            // 27-bit halves of m are exact.
             double d = 1.0 / (1.0 + (i + 0.5) / kEntries);
+            constexpr std::uint64_t kDropped = (std::uint64_t{1} << 27) - 1;
+            d = std::bit_cast<double>((std::bit_cast<std::uint64_t>(d) + (kDropped >> 1) + 1) & ~kDropped);
             if (i == 0) d = 1.0;
             if (i == kEntries - 1) d = 0.5;
             t.inverse[i] = d;
@@ -66,21 +70,34 @@ DoubleDouble log_fast(double x, double& err) {
     if (i >= kUpper) ++e;
     const LogTable& t = log_table();
 
-    // r = m d - 1 exactly: the product in two parts, then 1 off its leading
-    // part (Sterbenz); |r| < 2^-9.
-    const DoubleDouble p = two_prod(m, t.inverse[i]);
+    // r = a + b = m d - 1 exactly, |r| < 2^-9: m = mh + ml with 26 and 27
+    // bits, d has 26, so mh d and b = ml d are exact; 1 off mh d is exact
+    // (Sterbenz) and a multiple of 2^-51, so a has at most 43 bits. Where d
+    // is 1 or 1/2, mh = m and b = 0: there r may be tiny, and a and b of
+    // opposite signs would cancel in r^2 below.
     // Normalised: the tail below is taken at r.hi alone.
-    const DoubleDouble r = two_sum(p.hi - 1.0, p.lo);
+    constexpr std::uint64_t kLow27 = (std::uint64_t{1} << 27) - 1;
+    const double d = t.inverse[i];
+    const std::uint64_t keep = i == 0 || i == kEntries - 1 ? ~std::uint64_t{0} : ~kLow27;
+    const double mh = std::bit_cast<double>(std::bit_cast<std::uint64_t>(m) & keep);
+    const double a = mh * d - 1.0;
+    const double bl = (m - mh) * d;
+    const DoubleDouble r = two_sum(a, bl);
+    // r^2 = ah^2 + (2 ah al + al^2) + (2a + b) b with a = ah + al (26 and
+    // 17 bits): the first three exact, the sum of the rest rounds by less
+    // than 2^-85; computed from a and b, beside r's sum rather than after it.
+    const double ah = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & ~kLow27);
+    const double al = a - ah;
+    const double sq_hi = ah * ah;
+    const double sq_lo = (2.0 * ah * al + al * al) + (2.0 * a + bl) * bl;
     // log1p(r) = r - r^2/2 + tail; the tail (below 2^-28.5) in double with
     // a relative error below 2^-50; the terms left out below 2^-93.
     const double rh = r.hi;
-    DoubleDouble r2 = two_square(rh);
-    r2.lo += 2.0 * rh * r.lo;
     // 1/3 - r/4 + ... + r^6/9 in Estrin's order: shorter chains.
     const double z = rh * rh;
     const double q = (1.0 / 3 - rh * (1.0 / 4)) + z * ((1.0 / 5 - rh * (1.0 / 6)) +
                                                      z * ((1.0 / 7 - rh * (1.0 / 8)) + z * (1.0 / 9)));
-    const double tail = r2.hi * rh * q;
+    const double tail = z * rh * q;
 
     const double ed = e;
     const DoubleDouble& c = t.minus_log[i];
@@ -89,13 +106,16 @@ DoubleDouble log_fast(double x, double& err) {
     // d is not 1 or 1/2, |r| > r^2/2.
     const DoubleDouble s1 = fast_two_sum(ed * kL1, c.hi);
     const DoubleDouble s2 = fast_two_sum(s1.hi, rh);
-    const DoubleDouble s3 = fast_two_sum(s2.hi, -0.5 * r2.hi);
+    const DoubleDouble s3 = fast_two_sum(s2.hi, -0.5 * sq_hi);
     // e kL2 (below 2^-34) rounds by less than 2^-97 |e|.
-    const double lo = ((s1.lo + c.lo) + (ed * kL2 + ed * kL3)) + ((r.lo - 0.5 * r2.lo + tail) + (s2.lo + s3.lo));
+    const double lo = ((s1.lo + c.lo) + (ed * kL2 + ed * kL3)) + ((r.lo - 0.5 * sq_lo + tail) + (s2.lo + s3.lo));
     const DoubleDouble v{s3.hi, lo};
-    // The tail's error, e kL2's rounding, and 2^-98 of the parts for the
+    // The tail's error, e kL2's rounding, sq_lo's (below 2^-77 |r| +
+    // 2^-101, |(2a + b) b| < (2|r| + 3|b|)|b|, |b| < 2^-25; b = 0 where
+    // log d = 0, else |log d| > 2^-9.5), and 2^-98 of the parts for the
     // sums and the table (their errors are below 2^-102 of them).
-    err = 0x1p-49 * magnitude(tail) + 0x1p-95 * magnitude(ed * kL1) + 0x1p-98 * (magnitude(c.hi) + magnitude(rh));
+    err = 0x1p-49 * magnitude(tail) + 0x1p-95 * magnitude(ed * kL1) + 0x1p-76 * magnitude(rh) +
+          0x1p-89 * magnitude(c.hi);
     return v;
 }
 

@@ -4,6 +4,12 @@
 // these either.
 #pragma once
 
+// Every operation must round to double: 32-bit x86 computes on the x87 unit
+// with a longer significand unless told otherwise (-msse2 -mfpmath=sse).
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
+#error "the double-double arithmetic needs double operations rounded to double (i686: -msse2 -mfpmath=sse)"
+#endif
+
 namespace crmath {
 
 // hi + lo, |lo| <= half an ulp of hi (or unnormalised where said).

@@ -39,8 +39,8 @@ double argument(std::uint8_t selector, std::uint64_t raw) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     for (std::size_t at = 0; at == 0 || at < size; at += 9) {
-        std::uint8_t group[9] = {};
-        std::memcpy(group, data + (at < size ? at : size), at < size ? (size - at < 9 ? size - at : 9) : 0);
+        std::uint8_t group[9] = {};  // a short last group is filled with zeros
+        if (at < size) std::memcpy(group, data + at, size - at < 9 ? size - at : 9);
         std::uint64_t raw = 0;
         std::memcpy(&raw, group + 1, 8);
         const cases::Function f = cases::kFunctions[group[0] % 5];

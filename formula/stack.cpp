@@ -1,9 +1,9 @@
 #include "stack.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "correctly_rounded.h"
 #include "extended.h"
 #include "screen.h"
 
@@ -27,19 +27,20 @@ int assign(double x)
     case '/': level.value = extended::div(old, x); return 0;
     default: break;
     }
-    // Anything else must be a whole function name.
+    // Anything else must be a whole function name. The functions are the
+    // project's own, correctly rounded: the same bits on every platform.
     if (std::strcmp(level.op, "sin") == 0) {
-        level.value = std::sin(x);
+        level.value = crmath::sin(x);
     } else if (std::strcmp(level.op, "cos") == 0) {
-        level.value = std::cos(x);
+        level.value = crmath::cos(x);
     } else if (std::strcmp(level.op, "sqrt") == 0) {
-        level.value = std::sqrt(x);
+        level.value = crmath::sqrt(x);
     } else if (std::strcmp(level.op, "log") == 0) {
-        level.value = std::log(x);
+        level.value = crmath::log(x);
     } else if (std::strcmp(level.op, "log10") == 0) {
-        level.value = std::log10(x);
+        level.value = crmath::log10(x);
     } else if (std::strcmp(level.op, "exp") == 0) {
-        level.value = std::exp(x);
+        level.value = crmath::exp(x);
     } else {
         screen::printf("unbekannte Operation %s !", level.op);
     }

@@ -3,6 +3,14 @@
 # programs of the normal build.
 set(FUZZ_TARGETS calendar config conversion date_time extended fixed_decimal number_scan parse scale_via_double)
 set(FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The correctly rounded functions against GNU MPFR, a native test dependency.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_path(MPFR_INCLUDE_DIR mpfr.h)
+  find_library(MPFR_LIBRARY mpfr)
+  if(MPFR_INCLUDE_DIR AND MPFR_LIBRARY)
+    list(APPEND FUZZ_TARGETS correctly_rounded)
+  endif()
+endif()
 
 # add_fuzz_executable(<exe> <target> <main>): <main> is "libfuzzer" or the
 # replay program's source.
@@ -23,9 +31,12 @@ function(add_fuzz_executable exe target main)
     else()
       target_sources(${exe} PRIVATE ${f}/terminal_posix.cpp)
     endif()
-    target_link_libraries(${exe} PRIVATE extended screen)
+    target_link_libraries(${exe} PRIVATE extended crmath screen)
     target_include_directories(${exe} PRIVATE ${f})
     target_compile_definitions(${exe} PRIVATE FORMULA_STOP_HOOK)
+  elseif(target STREQUAL "correctly_rounded")
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common ${MPFR_INCLUDE_DIR})
+    target_link_libraries(${exe} PRIVATE crmath ${MPFR_LIBRARY})
   elseif(target STREQUAL "extended" OR target STREQUAL "scale_via_double")
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_link_libraries(${exe} PRIVATE extended)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "correctly_rounded.h"
 #include "stack.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST(Assign, AppliesPendingOperationOfCurrentLevel)
         {"log", 9, 1, 0},
         {"log10", 9, 1000, 3},
         {"exp", 9, 0, 1},
-        {"sin", 9, 3, std::sin(3.0)},
+        {"sin", 9, 3, crmath::sin(3.0)},
     };
     for (const AssignCase& c : cases) {
         SCOPED_TRACE(std::string("op \"") + c.op + "\"");

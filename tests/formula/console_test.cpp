@@ -93,11 +93,6 @@ ConsoleRun run_console(const std::string& input, const std::vector<std::string>&
     return run;
 }
 
-// sqrt of a negative number is the C library's NaN, the one sign that may
-// differ between platforms: -nan from glibc on x86-64 and from MinGW-w64,
-// nan on aarch64.
-const std::string kLibraryNan = testsupport::kTargetAarch64 ? "nan" : "-nan";
-
 struct DialogueCase {
     const char* what;
     std::string input;
@@ -122,7 +117,7 @@ TEST(Console, PipedDialogues)
              "\n=0.123457\n" + p,
          0},
         {"infinite and NaN values", "1/0\n0-1/0\nsqrt(0-4)\n",
-         p + "\n=inf\n" + p + "\n=-inf\n" + p + "\n=" + kLibraryNan + "\n" + p, 0},
+         p + "\n=inf\n" + p + "\n=-inf\n" + p + "\n=-nan\n" + p, 0},
         {"function level does not see an earlier formula", "(7)\nsin)\n",
          p + "\n=7.000000\n" + p + "\n=0.000000\n" + p, 0},
         {"blank stops, the rest is not read", "1\n2 + 3\n4\n",
@@ -136,6 +131,33 @@ TEST(Console, PipedDialogues)
         const ConsoleRun run = run_console(c.input);
         EXPECT_EQ(run.output, c.output);
         EXPECT_EQ(run.status, c.status);
+    }
+}
+
+// The functions' special values, the same bytes on every platform (NaN signs
+// included): left to right, 0*(0-1) is -0; 1e400 reads as infinity.
+TEST(Console, FunctionSpecialValues)
+{
+    const struct {
+        const char* formula;
+        const char* value;
+    } table[] = {
+        {"sin(0*(0-1))", "-0.000000"}, {"cos(0*(0-1))", "1.000000"},   {"sin(1e400)", "-nan"},
+        {"cos(0-1e400)", "-nan"},      {"exp(1e400)", "inf"},          {"exp(710)", "inf"},
+        {"exp(0-1e400)", "0.000000"},  {"exp(0-746)", "0.000000"},     {"log(0)", "-inf"},
+        {"log(0*(0-1))", "-inf"},      {"log(0-1)", "-nan"},           {"log(1e400)", "inf"},
+        {"log10(0)", "-inf"},          {"log10(0-1)", "nan"},          {"log10(1e400)", "inf"},
+        {"sqrt(0-4)", "-nan"},         {"sqrt(0*(0-1))", "-0.000000"}, {"sqrt(1e400)", "inf"},
+        {"sin(sqrt(0-1))", "-nan"},    {"exp(sqrt(0-1))", "-nan"},     {"log10(sqrt(0-1))", "-nan"},
+        {"sin(0/0)", "-nan"},          {"log(1)", "0.000000"},         {"exp(0)", "1.000000"},
+        {"log10(1000)", "3.000000"},   {"sin(1e22)", "-0.852201"},
+    };
+    const std::string p = "\n>>";
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.formula);
+        const ConsoleRun run = run_console(std::string(row.formula) + "\n");
+        EXPECT_EQ(run.output, p + "\n=" + row.value + "\n" + p);
+        EXPECT_EQ(run.status, 0);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "correctly_rounded.h"
 #include "parse.h"
 #include "stack.h"
 
@@ -59,19 +60,19 @@ TEST_F(Parse, EvaluatesLeftToRight)
         {"2+3X1", 15},
         {"2pi", kPi},
         {"sqrt(16)+1", 5},
-        {"2*sin(pi/2)", 2 * std::sin(kPi / 2)},
+        {"2*sin(pi/2)", 2 * crmath::sin(kPi / 2)},
         {"log10(100)", 2},
         {"log10100)", 2},
-        {"log(exp(1))", std::log(std::exp(1.0))},
-        {"sin(cos(0))", std::sin(1.0)},
+        {"log(exp(1))", crmath::log(crmath::exp(1.0))},
+        {"sin(cos(0))", crmath::sin(1.0)},
         {"((2))", 2},
-        {"sin3)", std::sin(3.0)},
-        {"sinsin1)", std::sin(std::sin(1.0))},
-        {"sinsinsin1))", std::sin(std::sin(std::sin(1.0)))},
-        {"(sin3))", std::sin(3.0)},
+        {"sin3)", crmath::sin(3.0)},
+        {"sinsin1)", crmath::sin(crmath::sin(1.0))},
+        {"sinsinsin1))", crmath::sin(crmath::sin(crmath::sin(1.0)))},
+        {"(sin3))", crmath::sin(3.0)},
         {"pi*1000000000", 3141592654},
         {"0x.8", 0.5},
-        {"2*sin3+1)", 2 * (std::sin(3.0) + 1)},
+        {"2*sin3+1)", 2 * (crmath::sin(3.0) + 1)},
         {"1.5e3/3", 500},
         {"0x10", 16},
         {"0X1f", 31},
@@ -87,10 +88,16 @@ TEST_F(Parse, EvaluatesLeftToRight)
     }
 }
 
+// The negative default NaN on every platform.
 TEST_F(Parse, DomainErrorsGiveNanUnreported)
 {
-    EXPECT_TRUE(std::isnan(eval("sqrt(0-4)")));
-    EXPECT_TRUE(std::isnan(eval("0/0")));
+    for (const char* formula : {"sqrt(0-4)", "0/0", "log(0-1)", "sin(1/0)"}) {
+        SCOPED_TRACE(formula);
+        const double v = eval(formula);
+        EXPECT_TRUE(std::isnan(v));
+        EXPECT_TRUE(std::signbit(v));
+    }
+    EXPECT_FALSE(std::signbit(eval("log10(0-1)")));
 }
 
 TEST_F(Parse, SinOfPiIsATinyNegativeNumber)
@@ -123,7 +130,7 @@ TEST_F(Parse, NinetyNineLevelsFit)
     double expected = 1;
     for (int i = 0; i < 99; ++i) {
         functions += "sin";
-        expected = std::sin(expected);
+        expected = crmath::sin(expected);
     }
     EXPECT_EQ(eval(functions + "1" + std::string(50, ')')), expected);
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kConsole = FORMULA_CONSOLE_PATH;
+const std::string kConsole = testsupport::console_program();
 
 struct ConsoleRun {
     std::string output;
@@ -93,9 +93,9 @@ ConsoleRun run_console(const std::string& input, const std::vector<std::string>&
 }
 
 // sqrt of a negative number is the C library's NaN, the one sign that may
-// differ between platforms: -nan from glibc on x86-64 and from MinGW-w64,
-// nan on aarch64.
-const std::string kLibraryNan = testsupport::kTargetAarch64 ? "nan" : "-nan";
+// differ between platforms: -nan from glibc on x86 and from MinGW-w64, nan
+// on ARM, RISC-V and IBM Z.
+const std::string kLibraryNan = testsupport::kTargetNegativeNan ? "-nan" : "nan";
 
 struct DialogueCase {
     const char* what;

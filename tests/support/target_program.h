@@ -1,30 +1,62 @@
 // How the end-to-end tests start the programs under test: directly, or, for
-// programs built for another system, through its emulator (TARGET_EMULATOR).
+// programs built for another system, through its emulator.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace testsupport {
 
-// The programs run on aarch64: cross-built for it, or built natively there.
-#if defined(TARGET_AARCH64) || (!defined(TARGET_EMULATOR) && defined(__aarch64__))
-inline constexpr bool kTargetAarch64 = true;
+// A native build compiles its programs' paths in (TABWERK_PROGRAM,
+// CONSOLE_PROGRAM, TARGET_SYSTEM, TARGET_PROCESSOR). The host build that
+// all cross builds share (TARGET_FROM_ENVIRONMENT) learns at run time which
+// cross build's programs it tests, from variables ctest of that build sets:
+// TEST_TARGET_BUILD, TEST_TARGET_EMULATOR, TEST_TARGET_SYSTEM and
+// TEST_TARGET_PROCESSOR.
+#ifdef TARGET_FROM_ENVIRONMENT
+inline std::string target_setting(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr) {
+        std::fprintf(stderr, "%s is not set: run these tests through ctest of a cross build\n", name);
+        std::exit(2);
+    }
+    return v;
+}
+inline const std::string kTargetSystem = target_setting("TEST_TARGET_SYSTEM");
+inline const std::string kTargetProcessor = target_setting("TEST_TARGET_PROCESSOR");
+inline const std::string kTargetEmulator = target_setting("TEST_TARGET_EMULATOR");
 #else
-inline constexpr bool kTargetAarch64 = false;
+inline const std::string kTargetSystem = TARGET_SYSTEM;
+inline const std::string kTargetProcessor = TARGET_PROCESSOR;
+inline const std::string kTargetEmulator;
 #endif
 
-#ifdef TARGET_WINDOWS
-inline constexpr bool kTargetWindows = true;
+inline const bool kTargetWindows = kTargetSystem == "Windows";
+// The C library's NaN (sqrt of a negative number) has its sign bit set on
+// x86 (x87 and SSE alike) and clear on ARM, RISC-V and IBM Z.
+inline const bool kTargetNegativeNan = kTargetProcessor == "x86_64" || kTargetProcessor == "AMD64" ||
+                                       kTargetProcessor == "i686" || kTargetProcessor == "i386";
+// The programs under test.
+inline std::string tabwerk_program() {
+#ifdef TARGET_FROM_ENVIRONMENT
+    return target_setting("TEST_TARGET_BUILD") + "/tabletool/tabwerk" + (kTargetWindows ? ".exe" : "");
 #else
-inline constexpr bool kTargetWindows = false;
+    return TABWERK_PROGRAM;
 #endif
+}
+inline std::string console_program() {
+#ifdef TARGET_FROM_ENVIRONMENT
+    return target_setting("TEST_TARGET_BUILD") + "/formula/test" + (kTargetWindows ? ".exe" : "");
+#else
+    return CONSOLE_PROGRAM;
+#endif
+}
 
 // argv[0..] that starts program.
 inline std::vector<std::string> target_command(const std::string& program) {
-#ifdef TARGET_EMULATOR
-    if (*TARGET_EMULATOR != '\0') return {TARGET_EMULATOR, program};
-#endif
+    if (!kTargetEmulator.empty()) return {kTargetEmulator, program};
     return {program};
 }
 

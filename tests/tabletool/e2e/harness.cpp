@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "target_program.h"
+
 namespace e2e {
 namespace fs = std::filesystem;
 
@@ -52,7 +54,7 @@ std::vector<std::string> Sandbox::names() const {
 
 RunResult Sandbox::run(const std::vector<std::string>& args, const std::string& tz) const {
     const testsupport::ChildResult r =
-        testsupport::run_child(TABWERK_BIN, args, {.cwd = work_, .env = {"TZ=" + tz}, .new_session = false});
+        testsupport::run_child(testsupport::tabwerk_program(), args, {.cwd = work_, .env = {"TZ=" + tz}, .new_session = false});
     if (r.status < 0) ADD_FAILURE() << "tabwerk ended by a signal";
     if (!r.err.empty()) ADD_FAILURE() << "tabwerk wrote to standard error:\n" << r.err;
     return {r.out, r.status < 0 ? -1000 : r.status};

@@ -24,6 +24,13 @@ inline bool bump(std::string& digits, long i) {
     return true;
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// GCC 12's libstdc++ inlines a literal + std::string&& ("0" + ..., "." +
+// ...) into an insert whose copy it then takes to overlap itself: a false
+// -Wrestrict (its cross compilers give it at -O3).
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 inline std::string write_fixed(double v, int decimals) {
     std::string sign = std::signbit(v) ? "-" : "";
     if (std::isinf(v)) return sign + "inf";
@@ -32,17 +39,7 @@ inline std::string write_fixed(double v, int decimals) {
     std::snprintf(buf.data(), buf.size(), "%.1100f", std::fabs(v));
     std::string s(buf.data());
     const std::size_t point = s.find('.');
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-// GCC 12's libstdc++ inlines "0" + std::string&& into an insert whose copy
-// it then takes to overlap itself: a false -Wrestrict (its cross compilers
-// at -O3 give it).
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
     std::string digits = "0" + s.substr(0, point) + s.substr(point + 1);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
     long int_len = static_cast<long>(point) + 1;  // digits before the point, with the spare 0
     // First rounding: 17 significant digits.
     const std::size_t first = digits.find_first_not_of('0');
@@ -65,5 +62,8 @@ inline std::string write_fixed(double v, int decimals) {
     if (decimals > 0) out += "." + digits.substr(static_cast<std::size_t>(int_len));
     return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace fixdec_ref

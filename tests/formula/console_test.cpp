@@ -20,8 +20,6 @@
 
 namespace {
 
-const std::string kConsole = testsupport::console_program();
-
 struct ConsoleRun {
     std::string output;
     int status;  // exit status, or -1 when the program did not exit normally
@@ -52,7 +50,7 @@ ConsoleRun run_console(const std::string& input, const std::vector<std::string>&
         close(in[1]);
         close(out[0]);
         close(out[1]);
-        std::vector<std::string> command = testsupport::target_command(kConsole);
+        std::vector<std::string> command = testsupport::target_command(testsupport::console_program());
         command.insert(command.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : command) {
@@ -95,7 +93,7 @@ ConsoleRun run_console(const std::string& input, const std::vector<std::string>&
 // sqrt of a negative number is the C library's NaN, the one sign that may
 // differ between platforms: -nan from glibc on x86 and from MinGW-w64, nan
 // on ARM, RISC-V and IBM Z.
-const std::string kLibraryNan = testsupport::kTargetNegativeNan ? "-nan" : "nan";
+std::string library_nan() { return testsupport::target_negative_nan() ? "-nan" : "nan"; }
 
 struct DialogueCase {
     const char* what;
@@ -121,7 +119,7 @@ TEST(Console, PipedDialogues)
              "\n=0.123457\n" + p,
          0},
         {"infinite and NaN values", "1/0\n0-1/0\nsqrt(0-4)\n",
-         p + "\n=inf\n" + p + "\n=-inf\n" + p + "\n=" + kLibraryNan + "\n" + p, 0},
+         p + "\n=inf\n" + p + "\n=-inf\n" + p + "\n=" + library_nan() + "\n" + p, 0},
         {"function level does not see an earlier formula", "(7)\nsin)\n",
          p + "\n=7.000000\n" + p + "\n=0.000000\n" + p, 0},
         {"blank stops, the rest is not read", "1\n2 + 3\n4\n",
@@ -212,7 +210,7 @@ protected:
                 close(in[0]);
                 close(in[1]);
             }
-            std::vector<std::string> command = testsupport::target_command(kConsole);
+            std::vector<std::string> command = testsupport::target_command(testsupport::console_program());
             std::vector<char*> argv;
             for (std::string& a : command) {
                 argv.push_back(a.data());
@@ -331,7 +329,7 @@ constexpr const char* kWineConsole = "wine draws the console with its own escape
 
 TEST_F(ConsoleOnTerminal, PromptsShowBeforeReadingAndStopWaitsForOneKey)
 {
-    if (testsupport::kTargetWindows) {
+    if (testsupport::target_windows()) {
         GTEST_SKIP() << kWineConsole;
     }
     ASSERT_NO_FATAL_FAILURE(start(false));
@@ -354,7 +352,7 @@ TEST_F(ConsoleOnTerminal, PromptsShowBeforeReadingAndStopWaitsForOneKey)
 
 TEST_F(ConsoleOnTerminal, KeyComesFromTheTerminalNotFromPipedInput)
 {
-    if (testsupport::kTargetWindows) {
+    if (testsupport::target_windows()) {
         GTEST_SKIP() << kWineConsole;
     }
     ASSERT_NO_FATAL_FAILURE(start(true));
@@ -393,7 +391,7 @@ std::string screen_text(const std::string& transcript)
 
 TEST_F(ConsoleOnTerminal, WindowsStopWaitsForOneKeyAtTheConsole)
 {
-    if (!testsupport::kTargetWindows) {
+    if (!testsupport::target_windows()) {
         GTEST_SKIP() << "Windows programs only; the transcript tests cover POSIX";
     }
     ASSERT_NO_FATAL_FAILURE(start(false));

@@ -15,6 +15,7 @@ namespace testsupport {
 // cross build's programs it tests, from variables ctest of that build sets:
 // TEST_TARGET_BUILD, TEST_TARGET_EMULATOR, TEST_TARGET_SYSTEM and
 // TEST_TARGET_PROCESSOR.
+// Read when a test needs them: listing the tests works without them.
 #ifdef TARGET_FROM_ENVIRONMENT
 inline std::string target_setting(const char* name) {
     const char* v = std::getenv(name);
@@ -24,31 +25,35 @@ inline std::string target_setting(const char* name) {
     }
     return v;
 }
-inline const std::string kTargetSystem = target_setting("TEST_TARGET_SYSTEM");
-inline const std::string kTargetProcessor = target_setting("TEST_TARGET_PROCESSOR");
-inline const std::string kTargetEmulator = target_setting("TEST_TARGET_EMULATOR");
+inline std::string target_system() { return target_setting("TEST_TARGET_SYSTEM"); }
+inline std::string target_processor() { return target_setting("TEST_TARGET_PROCESSOR"); }
+inline std::string target_emulator() { return target_setting("TEST_TARGET_EMULATOR"); }
+inline std::string target_build() { return target_setting("TEST_TARGET_BUILD"); }
 #else
-inline const std::string kTargetSystem = TARGET_SYSTEM;
-inline const std::string kTargetProcessor = TARGET_PROCESSOR;
-inline const std::string kTargetEmulator;
+inline std::string target_system() { return TARGET_SYSTEM; }
+inline std::string target_processor() { return TARGET_PROCESSOR; }
+inline std::string target_emulator() { return ""; }
 #endif
 
-inline const bool kTargetWindows = kTargetSystem == "Windows";
+inline bool target_windows() { return target_system() == "Windows"; }
 // The C library's NaN (sqrt of a negative number) has its sign bit set on
 // x86 (x87 and SSE alike) and clear on ARM, RISC-V and IBM Z.
-inline const bool kTargetNegativeNan = kTargetProcessor == "x86_64" || kTargetProcessor == "AMD64" ||
-                                       kTargetProcessor == "i686" || kTargetProcessor == "i386";
+inline bool target_negative_nan() {
+    const std::string p = target_processor();
+    return p == "x86_64" || p == "AMD64" || p == "i686" || p == "i386";
+}
+
 // The programs under test.
 inline std::string tabwerk_program() {
 #ifdef TARGET_FROM_ENVIRONMENT
-    return target_setting("TEST_TARGET_BUILD") + "/tabletool/tabwerk" + (kTargetWindows ? ".exe" : "");
+    return target_build() + "/tabletool/tabwerk" + (target_windows() ? ".exe" : "");
 #else
     return TABWERK_PROGRAM;
 #endif
 }
 inline std::string console_program() {
 #ifdef TARGET_FROM_ENVIRONMENT
-    return target_setting("TEST_TARGET_BUILD") + "/formula/test" + (kTargetWindows ? ".exe" : "");
+    return target_build() + "/formula/test" + (target_windows() ? ".exe" : "");
 #else
     return CONSOLE_PROGRAM;
 #endif
@@ -56,7 +61,8 @@ inline std::string console_program() {
 
 // argv[0..] that starts program.
 inline std::vector<std::string> target_command(const std::string& program) {
-    if (!kTargetEmulator.empty()) return {kTargetEmulator, program};
+    const std::string emulator = target_emulator();
+    if (!emulator.empty()) return {emulator, program};
     return {program};
 }
 
@@ -65,7 +71,7 @@ inline std::vector<std::string> target_command(const std::string& program) {
 // checked here and undone, so the same expectations hold on every system.
 // Returns false when a line ends in LF alone.
 inline bool console_text(std::string& out) {
-    if (!kTargetWindows) return true;
+    if (!target_windows()) return true;
     std::string plain;
     plain.reserve(out.size());
     bool ok = true;

@@ -24,13 +24,6 @@ inline bool bump(std::string& digits, long i) {
     return true;
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-// GCC 12's libstdc++ inlines a literal + std::string&& ("0" + ..., "." +
-// ...) into an insert whose copy it then takes to overlap itself: a false
-// -Wrestrict (its cross compilers give it at -O3).
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 inline std::string write_fixed(double v, int decimals) {
     std::string sign = std::signbit(v) ? "-" : "";
     if (std::isinf(v)) return sign + "inf";
@@ -62,8 +55,5 @@ inline std::string write_fixed(double v, int decimals) {
     if (decimals > 0) out += "." + digits.substr(static_cast<std::size_t>(int_len));
     return out;
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 }  // namespace fixdec_ref

@@ -97,12 +97,6 @@ TEST(TabwerkSizes, HundredThousandColumns) {
     TempDir dir;
     std::string config = kTitle;
     std::string listing, header = "Datum;Zeit", raw = "15.01.2010,12:00:00,", row = "15.01.2010;12:00:00";
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-// GCC 12 at -O3 takes the insert of a literal + std::string&& to copy onto
-// itself: a false -Wrestrict (as in exact_reference.h).
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
     for (int i = 1; i <= kColumns; ++i) {
         const std::string name = "C" + std::to_string(i);
         config += name + ";0;1;1\n";
@@ -111,9 +105,6 @@ TEST(TabwerkSizes, HundredThousandColumns) {
         raw += std::to_string(i) + ",";
         row += ";" + std::to_string(i) + ".0";
     }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
     dir.write("cfg.txt", config);
     dir.write("roh.txt", raw + "\n" + raw + "\n");
     const ChildResult r = tabwerk(dir, {"roh.txt", "cfg.txt", "out.csv"});

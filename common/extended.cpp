@@ -3,11 +3,13 @@
 #include <bit>
 #include <cstdint>
 
+#include "uint128.h"
+
 namespace extended::soft {
 namespace {
 
 using u64 = std::uint64_t;
-__extension__ typedef unsigned __int128 u128;  // g++ and clang++ on every target here
+using wide::u128;
 
 constexpr u64 kTop = u64{1} << 63;
 constexpr u64 kQuiet = u64{1} << 62;

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "uint128.h"
+
 namespace fixdec {
 namespace {
 
 using u64 = std::uint64_t;
-__extension__ typedef unsigned __int128 u128;  // g++ and clang++ both have it
+using wide::u128;
 
 constexpr u64 kPow10[20] = {
     1ULL,

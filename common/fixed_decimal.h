@@ -149,6 +149,10 @@ inline std::size_t write_tenths(char* out, double v) {
     // 0 <= r < 2^52: adding 2^52 rounds r to the nearest integer q, which
     // the sum's low bits hold (no conversion to and from an integer); the
     // rest d = r - q, in [-0.5, 0.5], is exact.
+    // The sum must be rounded to double right here: with excess precision
+    // (x87 arithmetic, FLT_EVAL_METHOD 2) it keeps r's fraction and q is
+    // wrong. The number scanner's one division relies on the same. Every
+    // build satisfies it; 32-bit x86 with -msse2 -mfpmath=sse.
     static_assert(FLT_EVAL_METHOD == 0, "double arithmetic without excess precision");
     const double t = r + 0x1p52;
     std::uint64_t q = std::bit_cast<std::uint64_t>(t) - std::bit_cast<std::uint64_t>(0x1p52);

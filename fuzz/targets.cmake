@@ -1,7 +1,7 @@
 # The fuzz targets and what each is built from. Included by fuzz/ for the
 # libFuzzer build (FUZZ=ON) and by tests/sturdiness/ for the plain replay
 # programs of the normal build.
-set(FUZZ_TARGETS calendar config conversion date_time extended fixed_decimal number_scan parse scale_via_double)
+set(FUZZ_TARGETS calendar config conversion date_time extended fixed_decimal number_scan parse scale_via_double uint128)
 set(FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The correctly rounded functions against GNU MPFR, a native test dependency.
 if(NOT CMAKE_CROSSCOMPILING)
@@ -40,6 +40,9 @@ function(add_fuzz_executable exe target main)
   elseif(target STREQUAL "extended" OR target STREQUAL "scale_via_double")
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_link_libraries(${exe} PRIVATE extended)
+  elseif(target STREQUAL "uint128")
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+    target_link_libraries(${exe} PRIVATE uint128)
   elseif(target STREQUAL "fixed_decimal")
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_link_libraries(${exe} PRIVATE fixdec)

@@ -4,10 +4,14 @@
 # STATIC=ON: the programs must be statically linked.
 #   MODE=install  BUILD_DIR=<build tree>  WORK=<scratch folder>
 #       cmake --install into WORK/prefix, then the check.
-#   MODE=deb  PACKAGE=<folder>/tabwerk_<version>  WORK=<scratch folder>
+#   MODE=deb  PACKAGE=<the .deb>  ARCHIVE=<the .tar.gz>  ARCH=<Debian architecture>
+#             WORK=<scratch folder>
 #       dpkg-deb -x of the .deb into WORK/root, the check under usr/, its
-#       declared dependencies, and the .tar.gz beside it; without a package
-#       the test is skipped, unless TABWERK_REQUIRE_PACKAGE is set.
+#       architecture and declared dependencies, and the archive; without a
+#       package the test is skipped, unless TABWERK_REQUIRE_PACKAGE is set.
+#
+#   STATIC=ON: a statically linked build (with its lintian override, no
+#   library dependencies). EMULATOR: what runs the programs of a cross build.
 cmake_minimum_required(VERSION 3.25)
 
 set(expected
@@ -19,9 +23,12 @@ set(expected
   share/doc/tabwerk/examples/config.txt
   share/doc/tabwerk/examples/rohdaten.txt
   share/doc/tabwerk/examples/tabelle.csv
-  share/lintian/overrides/tabwerk
   share/man/man1/tabwerk-test.1.gz
   share/man/man1/tabwerk.1.gz)
+if(STATIC)
+  list(APPEND expected share/lintian/overrides/tabwerk)
+  list(SORT expected)
+endif()
 
 function(run)
   execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -62,7 +69,7 @@ function(check_tree root)
   endif()
   # The console answers from where it is installed.
   file(WRITE ${WORK}/formula.txt "2+3*4\n")
-  execute_process(COMMAND ${root}/libexec/tabwerk/test INPUT_FILE ${WORK}/formula.txt
+  execute_process(COMMAND ${EMULATOR} ${root}/libexec/tabwerk/test INPUT_FILE ${WORK}/formula.txt
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out)
   if(NOT rc EQUAL 0 OR NOT out STREQUAL "\n>>\n=20.000000\n\n>>")
     message(FATAL_ERROR "${root}/libexec/tabwerk/test on 2+3*4: status ${rc}, output [${out}]")
@@ -73,7 +80,7 @@ endfunction()
 function(check_example root)
   set(ex ${root}/share/doc/tabwerk/examples)
   set(out ${WORK}/tabelle.csv)
-  run(${CMAKE_COMMAND} -E env TZ=Europe/Berlin ${root}/bin/tabwerk ${ex}/rohdaten.txt ${ex}/config.txt ${out})
+  run(${CMAKE_COMMAND} -E env TZ=Europe/Berlin ${EMULATOR} ${root}/bin/tabwerk ${ex}/rohdaten.txt ${ex}/config.txt ${out})
   file(READ ${out} got HEX)
   file(READ ${ex}/tabelle.csv want HEX)
   if(NOT got STREQUAL want)
@@ -89,34 +96,42 @@ if(MODE STREQUAL "install")
   check_tree(${WORK}/prefix)
   check_example(${WORK}/prefix)
 elseif(MODE STREQUAL "deb")
-  file(GLOB debs ${PACKAGE}_*.deb)
-  get_filename_component(dir ${PACKAGE} DIRECTORY)
-  get_filename_component(stem ${PACKAGE} NAME)
-  string(REPLACE "_" "-" stem ${stem})
-  set(tgz ${dir}/${stem}-Linux.tar.gz)
-  if(NOT debs OR NOT EXISTS ${tgz})
+  set(deb ${PACKAGE})
+  set(tgz ${ARCHIVE})
+  if(NOT EXISTS ${deb} OR NOT EXISTS ${tgz})
     if(DEFINED ENV{TABWERK_REQUIRE_PACKAGE})
-      message(FATAL_ERROR "no ${PACKAGE}_*.deb or ${tgz}: run cmake --workflow --preset package")
+      message(FATAL_ERROR "no ${deb} or ${tgz}: run cmake --workflow --preset package")
     endif()
-    message("SKIPPED: no ${PACKAGE}_*.deb or ${tgz} (cmake --workflow --preset package writes them)")
+    message("SKIPPED: no ${deb} or ${tgz} (cmake --workflow --preset package writes them)")
     return()
   endif()
-  list(GET debs 0 deb)
   run(dpkg-deb -x ${deb} ${WORK}/root)
   check_tree(${WORK}/root/usr)
   check_example(${WORK}/root/usr)
-  # Static programs: tzdata is the one dependency.
-  execute_process(COMMAND dpkg-deb -f ${deb} Depends OUTPUT_VARIABLE depends RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0 OR NOT depends STREQUAL "tzdata\n")
-    message(FATAL_ERROR "${deb}: Depends: ${depends}, expected tzdata alone")
+  execute_process(COMMAND dpkg-deb -f ${deb} Architecture OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT arch STREQUAL ARCH)
+    message(FATAL_ERROR "${deb}: Architecture ${arch}, expected ${ARCH}")
   endif()
+  execute_process(COMMAND dpkg-deb -f ${deb} Depends OUTPUT_VARIABLE depends RESULT_VARIABLE rc)
+  set(need tzdata)
+  if(NOT STATIC)
+    list(APPEND need libc6 libstdc\\+\\+6)
+  endif()
+  foreach(p IN LISTS need)
+    if(NOT rc EQUAL 0 OR NOT depends MATCHES "(^|, )${p}( |,|\n|$)")
+      message(FATAL_ERROR "${deb} does not depend on ${p}: Depends: ${depends}")
+    endif()
+  endforeach()
   # The archive holds the same tree under one top folder.
+  get_filename_component(stem ${tgz} NAME)
+  string(REGEX REPLACE "\\.tar\\.gz$" "" stem ${stem})
   file(MAKE_DIRECTORY ${WORK}/tgz)
   execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${tgz} WORKING_DIRECTORY ${WORK}/tgz RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot unpack ${tgz}")
   endif()
-  check_tree(${WORK}/tgz/${stem}-Linux)
+  check_tree(${WORK}/tgz/${stem})
+  check_example(${WORK}/tgz/${stem})
 else()
   message(FATAL_ERROR "MODE must be install or deb")
 endif()

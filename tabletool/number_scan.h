@@ -6,6 +6,7 @@
 // they stopped and whether they read a number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tabwerk {
@@ -46,8 +47,8 @@ namespace detail {
 struct ShortForm {
     const char* stop;  // the first byte after the form
     std::uint64_t w;
-    long digits;       // before and after the point
-    long frac;         // after the point
+    std::ptrdiff_t digits;  // before and after the point (a field may be longer than 2^31 bytes)
+    std::ptrdiff_t frac;    // after the point
     bool negative;
 };
 
@@ -64,7 +65,7 @@ inline ShortForm gather_short_form(const char* p, const char* end) {
         w = w * 10 + d;
         ++q;
     }
-    long frac = 0;
+    std::ptrdiff_t frac = 0;
     const bool point = in(q) && *q == '.';
     if (point) {
         const char* const f = ++q;
@@ -128,7 +129,7 @@ inline FieldScan scan_field(const char* p, const char* end, char sep) {
     static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const detail::ShortForm f = detail::gather_short_form<false>(p, end);
-    if (f.stop < end && *f.stop == sep && static_cast<unsigned long>(f.digits) - 1 < 15) {
+    if (f.stop < end && *f.stop == sep && static_cast<std::size_t>(f.digits) - 1 < 15) {
         const double v = static_cast<double>(f.w) / kPow10[f.frac];
         return {f.stop, f.negative ? -v : v, true};
     }

@@ -21,8 +21,6 @@
 
 namespace {
 
-const char* const kConsole = FORMULA_CONSOLE_PATH;
-
 struct ConsoleRun {
     std::string output;
     int status;  // exit status, or -1 when the program did not exit normally
@@ -53,7 +51,7 @@ ConsoleRun run_console(const std::string& input, const std::vector<std::string>&
         close(in[1]);
         close(out[0]);
         close(out[1]);
-        std::vector<std::string> command = testsupport::target_command(kConsole);
+        std::vector<std::string> command = testsupport::target_command(testsupport::console_program());
         command.insert(command.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : command) {
@@ -238,7 +236,7 @@ protected:
                 close(in[1]);
             }
             setenv("LC_ALL", lc_all, 1);
-            std::vector<std::string> command = testsupport::target_command(kConsole);
+            std::vector<std::string> command = testsupport::target_command(testsupport::console_program());
             std::vector<char*> argv;
             for (std::string& a : command) {
                 argv.push_back(a.data());
@@ -357,7 +355,7 @@ constexpr const char* kWineConsole = "wine draws the console with its own escape
 
 TEST_F(ConsoleOnTerminal, PromptsShowBeforeReadingAndStopWaitsForOneKey)
 {
-    if (testsupport::kTargetWindows) {
+    if (testsupport::target_windows()) {
         GTEST_SKIP() << kWineConsole;
     }
     ASSERT_NO_FATAL_FAILURE(start(false));
@@ -380,7 +378,7 @@ TEST_F(ConsoleOnTerminal, PromptsShowBeforeReadingAndStopWaitsForOneKey)
 
 TEST_F(ConsoleOnTerminal, KeyComesFromTheTerminalNotFromPipedInput)
 {
-    if (testsupport::kTargetWindows) {
+    if (testsupport::target_windows()) {
         GTEST_SKIP() << kWineConsole;
     }
     ASSERT_NO_FATAL_FAILURE(start(true));
@@ -404,7 +402,7 @@ TEST_F(ConsoleOnTerminal, KeyComesFromTheTerminalNotFromPipedInput)
 // the message (the echo is the terminal's own); with LC_ALL=C the byte.
 TEST_F(ConsoleOnTerminal, MessageTextFollowsTheTerminalsCharacterSet)
 {
-    if (testsupport::kTargetWindows) {
+    if (testsupport::target_windows()) {
         GTEST_SKIP() << kWineConsole;
     }
     for (const auto& [lc_all, shown] : {std::pair<const char*, std::string>{"C.UTF-8", "\xC3\xA4"}, {"C", "\xE4"}}) {
@@ -447,7 +445,7 @@ std::string screen_text(const std::string& transcript)
 
 TEST_F(ConsoleOnTerminal, WindowsStopWaitsForOneKeyAtTheConsole)
 {
-    if (!testsupport::kTargetWindows) {
+    if (!testsupport::target_windows()) {
         GTEST_SKIP() << "Windows programs only; the transcript tests cover POSIX";
     }
     ASSERT_NO_FATAL_FAILURE(start(false));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "target_program.h"
 #include "parse.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST(ConsoleSizes, HostileLines) {
     };
     for (const ConsoleCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const testsupport::ChildResult r = testsupport::run_child(CONSOLE_PATH, {}, {.input = c.input});
+        const testsupport::ChildResult r = testsupport::run_child(testsupport::console_program(), {}, {.input = c.input});
         EXPECT_EQ(r.out, c.output);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "target_program.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const std::string kTitle = "Kanal;Offset;Faktor;Ausgabe\n";
 const std::string kStart = "Beginne mit konvertieren...\n";
 
 ChildResult tabwerk(const TempDir& dir, const std::vector<std::string>& args) {
-    return testsupport::run_child(TABWERK_PATH, args, {.cwd = dir.path(), .input = "", .env = {"TZ=UTC"}});
+    return testsupport::run_child(testsupport::tabwerk_program(), args, {.cwd = dir.path(), .input = "", .env = {"TZ=UTC"}});
 }
 
 // A file of `copies` times `piece`, written without holding it in memory.

@@ -1,30 +1,61 @@
 // How the end-to-end tests start the programs under test: directly, or, for
-// programs built for another system, through its emulator (TARGET_EMULATOR).
+// programs built for another system, through its emulator.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace testsupport {
 
-// The programs run on aarch64: cross-built for it, or built natively there.
-#if defined(TARGET_AARCH64) || (!defined(TARGET_EMULATOR) && defined(__aarch64__))
-inline constexpr bool kTargetAarch64 = true;
+// A native build compiles its programs' paths in (TABWERK_PROGRAM,
+// CONSOLE_PROGRAM, TARGET_SYSTEM, TARGET_PROCESSOR). The host build that
+// all cross builds share (TARGET_FROM_ENVIRONMENT) learns at run time which
+// cross build's programs it tests, from variables ctest of that build sets:
+// TEST_TARGET_BUILD, TEST_TARGET_EMULATOR, TEST_TARGET_SYSTEM and
+// TEST_TARGET_PROCESSOR.
+// Read when a test needs them: listing the tests works without them.
+#ifdef TARGET_FROM_ENVIRONMENT
+inline std::string target_setting(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr) {
+        std::fprintf(stderr, "%s is not set: run these tests through ctest of a cross build\n", name);
+        std::exit(2);
+    }
+    return v;
+}
+inline std::string target_system() { return target_setting("TEST_TARGET_SYSTEM"); }
+inline std::string target_processor() { return target_setting("TEST_TARGET_PROCESSOR"); }
+inline std::string target_emulator() { return target_setting("TEST_TARGET_EMULATOR"); }
+inline std::string target_build() { return target_setting("TEST_TARGET_BUILD"); }
 #else
-inline constexpr bool kTargetAarch64 = false;
+inline std::string target_system() { return TARGET_SYSTEM; }
+inline std::string target_processor() { return TARGET_PROCESSOR; }
+inline std::string target_emulator() { return ""; }
 #endif
 
-#ifdef TARGET_WINDOWS
-inline constexpr bool kTargetWindows = true;
+inline bool target_windows() { return target_system() == "Windows"; }
+// The programs under test.
+inline std::string tabwerk_program() {
+#ifdef TARGET_FROM_ENVIRONMENT
+    return target_build() + "/tabletool/tabwerk" + (target_windows() ? ".exe" : "");
 #else
-inline constexpr bool kTargetWindows = false;
+    return TABWERK_PROGRAM;
 #endif
+}
+inline std::string console_program() {
+#ifdef TARGET_FROM_ENVIRONMENT
+    return target_build() + "/formula/test" + (target_windows() ? ".exe" : "");
+#else
+    return CONSOLE_PROGRAM;
+#endif
+}
 
 // argv[0..] that starts program.
 inline std::vector<std::string> target_command(const std::string& program) {
-#ifdef TARGET_EMULATOR
-    if (*TARGET_EMULATOR != '\0') return {TARGET_EMULATOR, program};
-#endif
+    const std::string emulator = target_emulator();
+    if (!emulator.empty()) return {emulator, program};
     return {program};
 }
 
@@ -33,7 +64,7 @@ inline std::vector<std::string> target_command(const std::string& program) {
 // checked here and undone, so the same expectations hold on every system.
 // Returns false when a line ends in LF alone.
 inline bool console_text(std::string& out) {
-    if (!kTargetWindows) return true;
+    if (!target_windows()) return true;
     std::string plain;
     plain.reserve(out.size());
     bool ok = true;

@@ -51,7 +51,7 @@ class Info : public ::testing::TestWithParam<InfoCase> {};
 
 TEST_P(Info, HelpAnswersWithoutTouchingFiles) {
     const InfoCase& c = GetParam();
-    if (c.windows_only && !testsupport::kTargetWindows) GTEST_SKIP() << "/? is a Windows switch";
+    if (c.windows_only && !testsupport::target_windows()) GTEST_SKIP() << "/? is a Windows switch";
     Sandbox box;
     const RunResult r = box.run(c.args);
     EXPECT_EQ(r.status, 0);
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordAsFileCase{"VersionWithConfigIsTheRawFile", {"--version", "cfg.txt"}, kConverted, 0},
         WordAsFileCase{"ShortHelpAsConfigIsLookedFor", {"roh.txt", "-h"}, "Configdatei -h nicht gefunden!\n", 255},
         WordAsFileCase{"OtherDashWordIsARawFile", {"--hilfe"}, "Configdatei config.txt nicht gefunden!\n", 255},
-        WordAsFileCase{"SlashQuestionOnPosixIsARawFile", {testsupport::kTargetWindows ? "-?" : "/?"},
+        WordAsFileCase{"SlashQuestionOnPosixIsARawFile", {testsupport::target_windows() ? "-?" : "/?"},
                        "Configdatei config.txt nicht gefunden!\n", 255}),
     [](const auto& info) { return std::string(info.param.name); });
 

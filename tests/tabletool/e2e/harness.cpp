@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "target_program.h"
+
 namespace e2e {
 namespace fs = std::filesystem;
 
@@ -59,7 +61,7 @@ RunResult Sandbox::run_with(const std::vector<std::string>& args, const testsupp
     options.cwd = work_;
     if (options.env.empty()) options.env = {"TZ=UTC"};
     options.new_session = false;
-    const testsupport::ChildResult r = testsupport::run_child(TABWERK_BIN, args, options);
+    const testsupport::ChildResult r = testsupport::run_child(testsupport::tabwerk_program(), args, options);
     if (r.status < 0) ADD_FAILURE() << "tabwerk ended by a signal";
     if (!r.err.empty()) ADD_FAILURE() << "tabwerk wrote to standard error:\n" << r.err;
     return {r.out, r.status < 0 ? -1000 : r.status};
@@ -67,7 +69,7 @@ RunResult Sandbox::run_with(const std::vector<std::string>& args, const testsupp
 
 RunResult Sandbox::run_on_terminal(const std::vector<std::string>& args, const std::string& lc_all) const {
     const testsupport::ChildResult r = testsupport::run_child(
-        TABWERK_BIN, args, {.cwd = work_, .env = {"TZ=UTC", "LC_ALL=" + lc_all}, .new_session = false, .terminal = true});
+        testsupport::tabwerk_program(), args, {.cwd = work_, .env = {"TZ=UTC", "LC_ALL=" + lc_all}, .new_session = false, .terminal = true});
     if (r.status < 0) ADD_FAILURE() << "tabwerk ended by a signal";
     if (!r.err.empty()) ADD_FAILURE() << "tabwerk wrote to standard error:\n" << r.err;
     return {r.out, r.status < 0 ? -1000 : r.status};

@@ -74,7 +74,7 @@ void expect_kept(const Kept& before, const std::string& path, bool with_atime = 
     EXPECT_EQ(now.mtime.tv_nsec, before.mtime.tv_nsec) << path;
     // Wine reads files as the host does, and the host's file system sets
     // the access time.
-    if (with_atime && !testsupport::kTargetWindows) {
+    if (with_atime && !testsupport::target_windows()) {
         EXPECT_EQ(now.atime.tv_sec, before.atime.tv_sec) << path;
         EXPECT_EQ(now.atime.tv_nsec, before.atime.tv_nsec) << path;
     }
@@ -215,7 +215,7 @@ TEST(Replace, OutputIsCheckedBeforeTheRawFileIsRead) {
 // --- Kinds of names (POSIX) --------------------------------------------------
 
 TEST(Replace, SymbolicLinkStaysALink) {
-    if (testsupport::kTargetWindows) GTEST_SKIP() << "links are left to the system on Windows";
+    if (testsupport::target_windows()) GTEST_SKIP() << "links are left to the system on Windows";
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> links;  // name, contents ("/" first: in the sandbox)
@@ -255,7 +255,7 @@ TEST(Replace, SymbolicLinkStaysALink) {
 }
 
 TEST(Replace, LinkToANonTableLeavesIt) {
-    if (testsupport::kTargetWindows) GTEST_SKIP() << "links are left to the system on Windows";
+    if (testsupport::target_windows()) GTEST_SKIP() << "links are left to the system on Windows";
     Box box;
     box.write("brief.txt", "Hallo\n");
     ASSERT_EQ(symlink("brief.txt", box.path("out.csv").c_str()), 0);
@@ -276,7 +276,7 @@ TEST(Replace, HardLinkedTableIsWrittenInPlace) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(box.read("out.csv"), kTable);
     EXPECT_EQ(box.read("auch.csv"), kTable);
-    if (!testsupport::kTargetWindows) {
+    if (!testsupport::target_windows()) {
         EXPECT_EQ(box.stat_of("out.csv").st_ino, inode);
         EXPECT_EQ(box.stat_of("auch.csv").st_nlink, 2u);
     }
@@ -284,7 +284,7 @@ TEST(Replace, HardLinkedTableIsWrittenInPlace) {
 }
 
 TEST(Replace, NamesThatAreNoRegularFileAreWrittenDirectly) {
-    if (testsupport::kTargetWindows) GTEST_SKIP() << "no devices or FIFOs by these names on Windows";
+    if (testsupport::target_windows()) GTEST_SKIP() << "no devices or FIFOs by these names on Windows";
     {
         Box box;
         const RunResult r = box.run({"roh.txt", "cfg.txt", "/dev/stdout"});
@@ -323,7 +323,7 @@ TEST(Replace, NamesThatAreNoRegularFileAreWrittenDirectly) {
 // --- Permissions and owner ---------------------------------------------------
 
 TEST(Replace, PermissionsOfTheTableAreKept) {
-    if (testsupport::kTargetWindows) GTEST_SKIP() << "POSIX permission bits";
+    if (testsupport::target_windows()) GTEST_SKIP() << "POSIX permission bits";
     for (const mode_t mode : {0640u, 0604u, 0600u, 0444u}) {
         Box box;
         box.write("out.csv", "Datum;Zeit\r\n");
@@ -341,7 +341,7 @@ TEST(Replace, PermissionsOfTheTableAreKept) {
 }
 
 TEST(Replace, NewTableHasThePermissionsOfFopen) {
-    if (testsupport::kTargetWindows) GTEST_SKIP() << "POSIX permission bits";
+    if (testsupport::target_windows()) GTEST_SKIP() << "POSIX permission bits";
     for (const int mask : {022, 027, 077, 0}) {
         Box box;
         const RunResult r = box.run_with({"roh.txt", "cfg.txt", "out.csv"}, {.umask = mask});
@@ -351,7 +351,7 @@ TEST(Replace, NewTableHasThePermissionsOfFopen) {
 }
 
 TEST(Replace, OwnerOfTheTableIsKept) {
-    if (testsupport::kTargetWindows) GTEST_SKIP() << "POSIX owners";
+    if (testsupport::target_windows()) GTEST_SKIP() << "POSIX owners";
     if (geteuid() != 0) GTEST_SKIP() << "only root may give a file another owner";
     Box box;
     box.write("out.csv", "Datum;Zeit\r\n");
@@ -369,7 +369,7 @@ TEST(Replace, OwnerOfTheTableIsKept) {
 // Runs as nobody (CI runs as root): folders and tables that this user may
 // or may not write.
 TEST(Replace, UnprivilegedUser) {
-    if (testsupport::kTargetWindows) GTEST_SKIP() << "POSIX permissions";
+    if (testsupport::target_windows()) GTEST_SKIP() << "POSIX permissions";
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run tabwerk as nobody";
     constexpr uid_t kNobody = 65534;
     constexpr gid_t kNogroup = 65534;
@@ -479,7 +479,7 @@ TEST(Replace, FullFileSystemLeavesThePreviousTable) {
 // --- The order of the system calls, seen by strace (native) ------------------
 
 TEST(Replace, CallOrderSeenByStrace) {
-    if (testsupport::target_command(TABWERK_BIN).size() != 1) GTEST_SKIP() << "native only";
+    if (testsupport::target_command(testsupport::tabwerk_program()).size() != 1) GTEST_SKIP() << "native only";
     if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed (.ci/run installs it)";
     Box box;
     box.write("out.csv", "Datum;Zeit;alt\r\n");
@@ -488,7 +488,7 @@ TEST(Replace, CallOrderSeenByStrace) {
         "/usr/bin/strace",
         {"-f", "-o", trace, "-e",
          "trace=open,openat,read,write,fsync,fdatasync,sync_file_range,utimensat,rename,renameat,renameat2,unlink,unlinkat",
-         TABWERK_BIN, "roh.txt", "cfg.txt", "out.csv"},
+         testsupport::tabwerk_program(), "roh.txt", "cfg.txt", "out.csv"},
         // The leak checker does not work under ptrace.
         {.cwd = box.path(""), .env = {"TZ=UTC", "ASAN_OPTIONS=detect_leaks=0"}, .new_session = false});
     if (r.status != 0 && r.err.rfind("strace: ", 0) == 0) GTEST_SKIP() << "strace cannot trace here: " << r.err;
@@ -535,14 +535,22 @@ TEST(Replace, CallOrderSeenByStrace) {
 
 // --- A table held open by another program (Windows) --------------------------
 
-#ifdef HOLD_OPEN_BIN
+// The Windows build's second program, which holds a file open.
+std::string hold_open_program() {
+#ifdef TARGET_FROM_ENVIRONMENT
+    return testsupport::target_build() + "/tests/tabletool/hold_open.exe";
+#else
+    return "hold_open.exe";
+#endif
+}
+
 // Runs hold_open on name in the sandbox until the object goes.
 class Holder {
 public:
     Holder(const Box& box, const std::string& name, const char* share) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
-        std::vector<std::string> argv_text = testsupport::target_command(HOLD_OPEN_BIN);
+        std::vector<std::string> argv_text = testsupport::target_command(hold_open_program());
         argv_text.push_back(name);
         argv_text.push_back(share);
         std::vector<char*> argv;
@@ -587,6 +595,7 @@ private:
 // reading and writing but not for deleting, the rename is refused. Either
 // way the table stays and no temporary file is left.
 TEST(Replace, TableHeldOpenByAnotherProgramStays) {
+    if (!testsupport::target_windows()) GTEST_SKIP() << "a lock that keeps others out is a Windows one";
     for (const char* share : {"none", "read-write"}) {
         SCOPED_TRACE(share);
         Box box;
@@ -605,7 +614,6 @@ TEST(Replace, TableHeldOpenByAnotherProgramStays) {
         EXPECT_EQ(box.names(), with_inputs({"out.csv"}));
     }
 }
-#endif
 
 }  // namespace
 }  // namespace e2e

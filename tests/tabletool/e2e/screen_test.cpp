@@ -40,7 +40,7 @@ struct TerminalCase {
 class OnTerminal : public ::testing::TestWithParam<TerminalCase> {};
 
 TEST_P(OnTerminal, MessagesAndTable) {
-    if (testsupport::kTargetWindows) GTEST_SKIP() << "a terminal under wine is a console of wine's drawing";
+    if (testsupport::target_windows()) GTEST_SKIP() << "a terminal under wine is a console of wine's drawing";
     const TerminalCase& c = GetParam();
     for (const std::string& raw_name : {kRawName, std::string("fehlt.txt")}) {
         SCOPED_TRACE(raw_name);
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Screen, OnTerminal,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Screen, HelpOnUtf8Terminal) {
-    if (testsupport::kTargetWindows) GTEST_SKIP() << "a terminal under wine is a console of wine's drawing";
+    if (testsupport::target_windows()) GTEST_SKIP() << "a terminal under wine is a console of wine's drawing";
     Sandbox box;
     const std::string bytes = box.run({"--help"}).out;
     const RunResult r = box.run_on_terminal({"--help"}, "C.UTF-8");

@@ -26,7 +26,7 @@ class Time : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(Time, Rows) {
     const TimeCase& c = GetParam();
-    if (testsupport::kTargetWindows && std::string(c.name) == "NewYorkEpochIs1969Locally")
+    if (testsupport::target_windows() && std::string(c.name) == "NewYorkEpochIs1969Locally")
         GTEST_SKIP() << "the Windows runtime's mktime refuses local dates before 1970";
     const Conversion r = convert("Kanal;Offset;Faktor;Ausgabe\n" + c.settings + "T1;0;1;1\n", c.raw, c.tz);
     EXPECT_EQ(r.status, 0);

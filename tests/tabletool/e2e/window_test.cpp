@@ -27,7 +27,7 @@ namespace {
 class OwnConsole : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!testsupport::kTargetWindows) GTEST_SKIP() << "the console of a Windows program, under wine";
+        if (!testsupport::target_windows()) GTEST_SKIP() << "the console of a Windows program, under wine";
     }
 
     void start(const std::vector<std::string>& command, const std::string& cwd) {
@@ -119,7 +119,7 @@ protected:
 TEST_F(OwnConsole, WaitsForAKeyAfterItsOutput) {
     Sandbox box;
     box.write("cfg.txt", "Kanal;Offset;Faktor;Ausgabe\nT1;0;1;1\n");
-    ASSERT_NO_FATAL_FAILURE(start(testsupport::target_command(TABWERK_BIN + std::string()), box.path(".")));
+    ASSERT_NO_FATAL_FAILURE(start(testsupport::target_command(testsupport::tabwerk_program()), box.path(".")));
     // No arguments: the usage, then the hint without line end.
     const std::string hint = "Beliebige Taste zum Beenden ...";
     ASSERT_TRUE(read_until_shown(hint)) << transcript_;
@@ -133,7 +133,7 @@ TEST_F(OwnConsole, WaitsForAKeyAfterItsOutput) {
 TEST_F(OwnConsole, ShowsTheUmlautRight) {
     Sandbox box;
     box.write("cfg.txt", "Kanal;Offset;Faktor;Ausgabe\nT1;0;1;1\n");
-    std::vector<std::string> command = testsupport::target_command(TABWERK_BIN);
+    std::vector<std::string> command = testsupport::target_command(testsupport::tabwerk_program());
     command.insert(command.end(), {"fehlt.txt", "cfg.txt"});
     ASSERT_NO_FATAL_FAILURE(start(command, box.path(".")));
     ASSERT_TRUE(read_until_shown("Beliebige Taste")) << transcript_;
@@ -145,7 +145,7 @@ TEST_F(OwnConsole, ShowsTheUmlautRight) {
 
 TEST_F(OwnConsole, NeverWaitsStartedFromCmd) {
     Sandbox box;
-    std::vector<std::string> command = testsupport::target_command(TABWERK_BIN);
+    std::vector<std::string> command = testsupport::target_command(testsupport::tabwerk_program());
     ASSERT_EQ(command.size(), 2u) << "expects the emulator and the program";
     command.insert(command.begin() + 1, {"cmd", "/c"});
     command.push_back("--version");

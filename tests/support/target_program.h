@@ -36,6 +36,7 @@ inline std::string target_emulator() { return ""; }
 #endif
 
 inline bool target_windows() { return target_system() == "Windows"; }
+
 // The programs under test.
 inline std::string tabwerk_program() {
 #ifdef TARGET_FROM_ENVIRONMENT

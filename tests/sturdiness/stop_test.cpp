@@ -44,10 +44,11 @@ std::vector<std::string> strays(const TempDir& dir) {
     return v;
 }
 
-bool native() { return testsupport::target_command(TABWERK_PATH).size() == 1; }
+bool native() { return testsupport::target_command(testsupport::tabwerk_program()).size() == 1; }
 
 // Starts tabwerk roh.txt cfg.txt out.csv in dir, output to /dev/null.
 pid_t start(const TempDir& dir, rlim_t file_limit = RLIM_INFINITY) {
+    const std::string program = testsupport::tabwerk_program();
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
@@ -58,7 +59,7 @@ pid_t start(const TempDir& dir, rlim_t file_limit = RLIM_INFINITY) {
         const struct rlimit size = {file_limit, file_limit};
         setrlimit(RLIMIT_FSIZE, &size);
         setenv("TZ", "UTC", 1);
-        execl(TABWERK_PATH, TABWERK_PATH, "roh.txt", "cfg.txt", "out.csv", static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), "roh.txt", "cfg.txt", "out.csv", static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;

@@ -96,7 +96,10 @@ TEST_P(WordAsFile, IsTakenAsAName) {
     box.write("cfg.txt", kConfig);
     box.write("--help", kRaw);
     box.write("--version", kRaw);
-    const RunResult r = box.run(c.args);
+    std::vector<std::string> args = c.args;
+    // /? asks for help on Windows; there -? stands for another switch-like word.
+    if (testsupport::target_windows() && args == std::vector<std::string>{"/?"}) args = {"-?"};
+    const RunResult r = box.run(args);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.status, c.status);
 }
@@ -111,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordAsFileCase{"VersionWithConfigIsTheRawFile", {"--version", "cfg.txt"}, kConverted, 0},
         WordAsFileCase{"ShortHelpAsConfigIsLookedFor", {"roh.txt", "-h"}, "Configdatei -h nicht gefunden!\n", 255},
         WordAsFileCase{"OtherDashWordIsARawFile", {"--hilfe"}, "Configdatei config.txt nicht gefunden!\n", 255},
-        WordAsFileCase{"SlashQuestionOnPosixIsARawFile", {testsupport::target_windows() ? "-?" : "/?"},
+        WordAsFileCase{"SlashQuestionOnPosixIsARawFile", {"/?"},
                        "Configdatei config.txt nicht gefunden!\n", 255}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -5,7 +5,8 @@
 
 namespace tabwerk {
 
-LineReader::LineReader(std::FILE* file, std::size_t block_size) : file_(file), block_(std::make_unique_for_overwrite<char[]>(block_size)), block_size_(block_size) {}
+LineReader::LineReader(std::FILE* file, std::size_t block_size)
+    : file_(file), block_(std::make_unique_for_overwrite<char[]>(block_size + 1 + kReadAhead)), block_size_(block_size) {}
 
 bool LineReader::prime() {
     if (pos_ == end_ && !at_end_) refill();
@@ -25,6 +26,8 @@ bool LineReader::refill() {
         end_ = static_cast<std::size_t>(static_cast<const char*>(z) - block_.get());
         at_end_ = true;
     }
+    // What a line at the block's end may read after it.
+    std::memset(block_.get() + end_, 0, 1 + kReadAhead);
     nul_ = first_nul(0);
     return end_ > 0;
 }
@@ -82,12 +85,13 @@ bool LineReader::next(Line& line) {
             } while (refill());
             if (found && !cut && !spill_.empty() && spill_.back() == '\r') spill_.pop_back();
             spill_.push_back('\n');  // the writable byte after the text
+            spill_.insert(spill_.end(), kReadAhead, '\0');
         } catch (const std::bad_alloc&) {
             std::vector<char>().swap(spill_);
             failed_ = true;
         }
         if (failed_) return false;
-        line.len = spill_.size() - 1;
+        line.len = spill_.size() - 1 - kReadAhead;
         line.text = spill_.data();
         line.terminated = found;
         line.has_line_end = found && !cut;

@@ -15,7 +15,10 @@
 namespace tabwerk {
 
 struct Line {
-    char* text;          // not terminated; text[len] may be written to when has_line_end
+    // Not terminated; text[len] may be written to when has_line_end, and
+    // the kReadAhead bytes after it may be read (what follows the line in
+    // the file, or zeros).
+    char* text;
     std::size_t len;
     bool terminated;     // an LF ended the line (false only for a last line without one)
     bool has_line_end;   // terminated, and no NUL cut the line end away
@@ -23,6 +26,8 @@ struct Line {
 
 class LineReader {
 public:
+    static constexpr std::size_t kReadAhead = 16;
+
     explicit LineReader(std::FILE* file, std::size_t block_size = std::size_t{1} << 20);
 
     // Reads the first block now, so that a file that cannot be read is

@@ -9,6 +9,7 @@
 #include "calendar.h"
 #include "date_time_scan.h"
 #include "extended.h"
+#include "field_shape.h"
 #include "number_scan.h"
 #include "row_writer.h"
 #include "tabwerk_state.h"
@@ -45,18 +46,33 @@ struct Step {
     Use use;
     double offset;
     double faktor;
+    FieldShape shape;  // the column's field in the line before
 
-    // Stores a field's reading as the table holds it: (reading - offset) *
-    // faktor with a 64-bit significand, rounded to double once (offset +0
-    // and factor 1 change no value, -0 included, so that scaling is left
-    // out). A field without a number leaves the value and marks it empty.
+    // Stores a field's reading as read; a field without a number leaves
+    // the value and marks it empty. The scaling comes once the whole line
+    // is read (see Scaling).
     void take(const DecimalScan& v, double* w, unsigned char* empty) const {
-        if (v.ok) w[slot] = use == as_read ? v.value : extended::scale(v.value, offset, faktor);
+        if (v.ok) w[slot] = v.value;
         empty[slot] = !v.ok;
     }
 };
 
+// The readings the table holds scaled: (reading - offset) * faktor with a
+// 64-bit significand, rounded to double once (offset +0 and factor 1
+// change no value, -0 included, so that scaling is left out). Done for a
+// whole line after its fields are read: the scalings of a line do not
+// wait on one another, nor on the reading of the next field.
+struct Scaling {
+    std::size_t slot;
+    double offset;
+    double faktor;
+};
+
 }  // namespace
+
+// A field's word may reach past the line's end into the bytes the reader
+// keeps readable after it.
+static_assert(FieldShape::kReadAhead <= LineReader::kReadAhead);
 
 bool record_loop(LineReader& in, int separator) {
     const char sep = static_cast<char>(separator);
@@ -69,11 +85,13 @@ bool record_loop(LineReader& in, int separator) {
     const bool fixed_form = fused && sep != ':';
     const int columns = spalten;
     std::vector<Step> steps;
+    std::vector<Scaling> scalings;
     for (int i = 1; i < columns; ++i) {
         const Spalte& s = feld[static_cast<std::size_t>(i)];
         const bool as_read = std::bit_cast<std::uint64_t>(s.offset) == 0 && s.faktor == 1.0;
         const Step::Use use = s.ausgabe == 0 ? Step::skip : as_read ? Step::as_read : Step::scale;
-        steps.push_back({static_cast<std::size_t>(i), use, s.offset, s.faktor});
+        steps.push_back({static_cast<std::size_t>(i), use, s.offset, s.faktor, {}});
+        if (use == Step::scale) scalings.push_back({static_cast<std::size_t>(i), s.offset, s.faktor});
     }
     // A data line holds spalten + 2 separators after its first character, the
     // line end counted as one: date and time end at the first two, reading i
@@ -109,28 +127,43 @@ bool record_loop(LineReader& in, int separator) {
         // otherwise make the compiler reload the vectors' data each field.
         double* const w = spare.data();
         unsigned char* const empty = spare_empty.data();
-        const Step* const first = steps.data();
-        const Step* const last = first + steps.size();
+        Step* const first = steps.data();
+        Step* const last = first + steps.size();
         bool complete = true;
         if (fused) {
-            for (const Step* st = first; st != last; ++st) {
-                char* field_end;
+            // A field that has its column's shape of the line before is
+            // read at once; any other the plain way, which then teaches
+            // the column its shape.
+            for (Step* st = first; st != last; ++st) {
+                const char* field_end;
                 if (st->use == Step::skip) {
-                    field_end = find_near(p, end, sep);
+                    field_end = st->shape.skip(p, end, sep);
+                    if (field_end == nullptr) {
+                        field_end = find_near(p, end, sep);
+                        if (field_end != nullptr) st->shape.learn_skip(p, field_end);
+                    }
                 } else {
                     if (p >= end) {
                         complete = false;
                         break;
                     }
-                    const FieldScan f = scan_field(p, end, sep);
-                    field_end = const_cast<char*>(f.sep_at);
-                    if (field_end != nullptr) st->take({f.sep_at, f.value, f.ok}, w, empty);
+                    double v;
+                    if (st->shape.read(p, end, sep, field_end, v)) {
+                        st->take({field_end, v, true}, w, empty);
+                    } else {
+                        const FieldScan f = scan_field(p, end, sep);
+                        field_end = f.sep_at;
+                        if (field_end != nullptr) {
+                            st->take({f.sep_at, f.value, f.ok}, w, empty);
+                            st->shape.learn_reading(p, field_end);
+                        }
+                    }
                 }
                 if (field_end == nullptr) {
                     complete = false;
                     break;
                 }
-                p = field_end + 1;
+                p += field_end - p + 1;
             }
         } else {
             for (const Step* st = first; st != last; ++st) {
@@ -144,6 +177,8 @@ bool record_loop(LineReader& in, int separator) {
             }
         }
         if (!complete || (needs_extra && find_near(p, end, sep) == nullptr)) continue;
+        for (const Scaling& sc : scalings)
+            if (!empty[sc.slot]) w[sc.slot] = extended::scale(w[sc.slot], sc.offset, sc.faktor);
 
         std::int64_t t;
         if (!clock.to_time(dt.date[2], dt.date[1], dt.date[0], dt.clock[0], dt.clock[1], dt.clock[2], t)) continue;

@@ -1,0 +1,165 @@
+// A reading field read by the shape its column had in the line before.
+//
+// A logger writes each column in a fixed form ("45.23", "1013.25",
+// "100000"), so a field mostly has the length, sign and point position of
+// the field above it. That shape is kept per column; a field that fits it,
+// byte for byte, is then checked and converted as one 64-bit word: the
+// separator where the shape puts it, the point where it was, every other
+// byte a digit, and the eight digits combined in three steps of pairs.
+// Any other field goes the plain way (scan_field for a reading, find for
+// a skipped field), and its shape is learnt from what that found.
+//
+// The word holds the field's bytes in line order from its low byte up,
+// whatever the machine's byte order, so every step gives the same value on
+// a big-endian machine. A field that does not fit has changed nothing.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace tabwerk {
+
+namespace shape_detail {
+
+inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
+
+// The 8 bytes at p in line order from the low byte.
+inline std::uint64_t load_word(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t r = 0;
+        for (int b = 0; b < 8; ++b) r |= ((x >> (8 * b)) & 0xFF) << (8 * (7 - b));
+        x = r;
+    }
+    return x;
+}
+
+// The low n bytes (n <= 8).
+inline std::uint64_t low_bytes(unsigned n) { return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1; }
+
+// 0x80 in each byte of x that is zero, nothing elsewhere (exact: no borrow
+// between bytes).
+inline std::uint64_t zero_bytes(std::uint64_t x) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+// Every byte of x a decimal digit: its high half 3, and still 3 with 6
+// added (a byte of 0xFA or more has failed the first test already).
+inline bool eight_digits(std::uint64_t x) {
+    return ((x & 0xF0F0F0F0F0F0F0F0u) | (((x + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
+           0x3333333333333333u;
+}
+
+// The number of eight digits, the first in the low byte.
+inline std::uint64_t eight_digit_value(std::uint64_t x) {
+    x -= kOnes * '0';
+    x = (x * 10) + (x >> 8);
+    return (((x & 0x000000FF000000FFu) * (100 + (1000000ULL << 32))) +
+            (((x >> 16) & 0x000000FF000000FFu) * (1 + (10000ULL << 32)))) >>
+           32;
+}
+
+}  // namespace shape_detail
+
+class FieldShape {
+public:
+    // Bytes that may be read after a field's separator: a whole word is
+    // loaded from where its digits begin.
+    static constexpr std::size_t kReadAhead = 8;
+
+    // The reading of the field at p, when it fits the shape: [p, p + n)
+    // holds it and p[n] is sep, p + n < end. Bytes up to p + kReadAhead
+    // may be read (p < end).
+    bool read(const char* p, const char* end, char sep, const char*& sep_at, double& value) const {
+        using namespace shape_detail;
+        static constexpr double kPow10[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+        if (end - p <= static_cast<std::ptrdiff_t>(n_) || p[n_] != sep) return false;
+        std::uint64_t x = load_word(p) & keep_;
+        if ((x & mark_mask_) != marks_) return false;  // the sign and the point where they were
+        x >>= sign_shift_;
+        x = (x & below_) | ((x >> 8) & above_);  // the point taken out
+        x = (x << pad_) | fill_;                 // the digits moved up, '0' below them
+        if (!eight_digits(x)) return false;
+        const double v = static_cast<double>(eight_digit_value(x)) / kPow10[frac_];
+        value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | sign_);
+        sep_at = p + n_;
+        return true;
+    }
+
+    // The separator of a skipped field at p, when the field has the
+    // shape's length and no separator before it.
+    const char* skip(const char* p, const char* end, char sep) const {
+        using namespace shape_detail;
+        if (end - p <= static_cast<std::ptrdiff_t>(n_) || p[n_] != sep) return nullptr;
+        const std::uint64_t x = load_word(p);
+        if ((zero_bytes(x ^ (kOnes * static_cast<std::uint8_t>(sep))) & keep_) != 0) return nullptr;
+        return p + n_;
+    }
+
+    // The shape of the reading field [p, sep_at): [-] digits [. digits],
+    // at least one digit, at most eight bytes; any other field leaves a
+    // shape that no field fits.
+    void learn_reading(const char* p, const char* sep_at) {
+        using namespace shape_detail;
+        *this = FieldShape{};
+        const std::ptrdiff_t n = sep_at - p;
+        if (n < 1 || n > 8) return;
+        const bool negative = *p == '-';
+        int point = -1;
+        for (std::ptrdiff_t i = negative; i < n; ++i) {
+            if (p[i] == '.' && point < 0) {
+                point = static_cast<int>(i - negative);
+            } else if (static_cast<unsigned char>(p[i] - '0') >= 10) {
+                return;
+            }
+        }
+        const unsigned digits = static_cast<unsigned>(n - negative) - (point >= 0 ? 1 : 0);
+        if (digits == 0) return;
+        n_ = static_cast<unsigned>(n);
+        keep_ = low_bytes(n_);
+        sign_shift_ = negative ? 8 : 0;
+        mark_mask_ = negative ? 0xFF : 0;
+        marks_ = negative ? '-' : 0;
+        sign_ = negative ? std::uint64_t{1} << 63 : 0;
+        if (point >= 0) {
+            mark_mask_ |= std::uint64_t{0xFF} << (8 * (point + negative));
+            marks_ |= std::uint64_t{'.'} << (8 * (point + negative));
+            below_ = (std::uint64_t{1} << (8 * point)) - 1;
+            frac_ = digits - static_cast<unsigned>(point);
+        } else {
+            below_ = ~std::uint64_t{0};
+            frac_ = 0;
+        }
+        above_ = ~below_;
+        pad_ = 8 * (8 - digits);
+        fill_ = pad_ == 0 ? 0 : (kOnes * '0') >> (64 - pad_);
+    }
+
+    // The shape of a skipped field [p, sep_at): its length, up to eight
+    // (a longer one leaves the empty field's).
+    void learn_skip(const char* p, const char* sep_at) {
+        const std::ptrdiff_t n = sep_at - p;
+        n_ = n <= 8 ? static_cast<unsigned>(n) : 0;
+        keep_ = shape_detail::low_bytes(n_);
+    }
+
+private:
+    // As learnt; the default fits no field (no word has marks_ 1 in no bits).
+    unsigned n_ = 0;  // the field's bytes, sign included
+    unsigned frac_ = 0;
+    unsigned pad_ = 0;
+    unsigned sign_shift_ = 0;
+    std::uint64_t keep_ = 0;       // the field's bytes
+    std::uint64_t mark_mask_ = 0;  // the bytes of the sign and the point, and what they hold
+    std::uint64_t marks_ = 1;
+    std::uint64_t below_ = 0;  // after the sign, the bytes before the point (all without one)
+    std::uint64_t above_ = 0;
+    std::uint64_t fill_ = 0;
+    std::uint64_t sign_ = 0;  // the sign bit of a negative reading
+};
+
+}  // namespace tabwerk

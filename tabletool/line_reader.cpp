@@ -3,7 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "line_end.h"
+
 namespace tabwerk {
+
+// The block's bytes after its end are kept readable for both searches.
+static_assert(kLineEndReadAhead <= LineReader::kReadAhead + 1);
 
 LineReader::LineReader(std::FILE* file, std::size_t block_size)
     : file_(file), block_(std::make_unique_for_overwrite<char[]>(block_size + 1 + kReadAhead)), block_size_(block_size) {}
@@ -42,7 +47,7 @@ bool LineReader::next(Line& line) {
     if (pos_ == end_ && !refill()) return false;
 
     char* const base = block_.get();
-    const char* lf = static_cast<const char*>(std::memchr(base + pos_, '\n', end_ - pos_));
+    const char* lf = find_line_end(base + pos_, base + end_);
     if (lf != nullptr) {
         // The common case: the whole line lies in the block.
         line.text = base + pos_;

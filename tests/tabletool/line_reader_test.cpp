@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "line_end.h"
 #include "mem_file.h"
 #include "platform.h"
 
@@ -68,3 +69,21 @@ TEST(LineReader, ReportsAReadError) {
 }
 
 }  // namespace
+
+// The inline search for a line's end against memchr: every length up to
+// past the inline part, the LF at every place, none, and bytes after the
+// end that hold LFs (they must not be taken). The same on every machine.
+TEST(LineEnd, FindsWhatMemchrFinds) {
+    for (std::size_t len = 0; len <= 140; ++len) {
+        for (std::size_t at = 0; at <= len + 1; ++at) {
+            std::string buf(len + tabwerk::kLineEndReadAhead, '\n');  // LFs after the end
+            for (std::size_t i = 0; i < len; ++i) buf[i] = static_cast<char>('a' + i % 26);
+            if (at < len) buf[at] = '\n';
+            const char* p = buf.data();
+            for (std::size_t from = 0; from <= len; from += (from < 20 ? 1 : 17)) {
+                EXPECT_EQ(tabwerk::find_line_end(p + from, p + len), tabwerk::find_line_end_plain(p + from, p + len))
+                    << "length " << len << ", LF at " << at << ", from " << from;
+            }
+        }
+    }
+}

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times tabwerk (and the awk script, where mawk is installed).
 
-    measure.py [--soft TABWERK_SOFT] TABWERK WORKDIR SIZE_MB [SIZE_MB ...]
+    measure.py [--soft TABWERK_SOFT] [--plain TABWERK_PLAIN] TABWERK WORKDIR SIZE_MB [SIZE_MB ...]
 
 Each figure is the median of five runs, wall time taken around the process
 itself; the peak memory comes from one more run under /usr/bin/time (a
@@ -10,7 +10,10 @@ Against awk the two run in turn, tabwerk then awk, five pairs after one
 untimed pair, and the ratio is taken pair by pair. With --soft, the build
 without the x87 unit (EXTENDED_SOFT) runs in turn with TABWERK on the 100 MB
 file: the ratio of their CPU times (user + system), pair by pair, and their
-tables compared byte for byte.
+tables compared byte for byte. With --plain, the release build without the
+profile runs in turn with TABWERK (the package build, profile-guided) on the
+100 MB file, TZ set and unset: wall and CPU time ratios pair by pair, the
+order swapped every pair, and their tables compared byte for byte.
 """
 import os
 import shutil
@@ -23,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PEER = os.path.join(HERE, "tabelle.awk")
 RUNS = 5
 SOFT_PAIRS = 9
+PLAIN_PAIRS = 10
 
 
 def timed(cmd, env):
@@ -57,6 +61,48 @@ def peak_kib(cmd, env):
     return int(r.stderr.strip().splitlines()[-1])
 
 
+def wall_cpu_timed(cmd, env):
+    """Runs cmd; returns its wall time and its CPU time (user + system)."""
+    start = time.perf_counter()
+    p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("failed: %s" % " ".join(cmd))
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def against_plain(plain, tabwerk, raw, config, work):
+    """The profile-guided package build against the plain release build."""
+    out = os.path.join(work, "tabelle.csv")
+    plain_out = os.path.join(work, "tabelle_plain.csv")
+    print("\nthe package build (profile-guided) against the plain release build on %s, pair by pair" %
+          os.path.basename(raw))
+    for tz in ("Europe/Berlin", None):
+        env = zone_env(tz)
+        wall_cpu_timed([plain, raw, config, plain_out], env)
+        wall_cpu_timed([tabwerk, raw, config, out], env)
+        walls, cpus, times = [], [], []
+        for i in range(PLAIN_PAIRS):
+            if i % 2 == 0:
+                a = wall_cpu_timed([tabwerk, raw, config, out], env)
+                b = wall_cpu_timed([plain, raw, config, plain_out], env)
+            else:
+                b = wall_cpu_timed([plain, raw, config, plain_out], env)
+                a = wall_cpu_timed([tabwerk, raw, config, out], env)
+            times.append((a[1], b[1]))
+            walls.append(a[0] / b[0])
+            cpus.append(a[1] / b[1])
+        with open(out, "rb") as x, open(plain_out, "rb") as y:
+            same = x.read() == y.read()
+        print("  TZ %-14s CPU s %.3f against %.3f (medians), CPU ratios %s, median %.3f; wall ratios median %.3f;"
+              " tables %s" % (tz or "(unset)", statistics.median(t[0] for t in times),
+                              statistics.median(t[1] for t in times), ", ".join("%.2f" % r for r in cpus),
+                              statistics.median(cpus), statistics.median(walls), "identical" if same else "DIFFER"))
+        if not same:
+            sys.exit("the profile-guided build wrote another table than the plain one")
+
+
 def zone_env(tz):
     env = dict(os.environ)
     env.pop("TZ", None)
@@ -70,6 +116,9 @@ def main():
     soft = None
     if args[:1] == ["--soft"]:
         soft, args = os.path.abspath(args[1]), args[2:]
+    plain = None
+    if args[:1] == ["--plain"]:
+        plain, args = os.path.abspath(args[1]), args[2:]
     tabwerk, work = os.path.abspath(args[0]), os.path.abspath(args[1])
     sizes = [s for arg in args[2:] for s in arg.split()]
     os.makedirs(work, exist_ok=True)
@@ -126,6 +175,10 @@ def main():
             "identical" if same else "DIFFER"))
         if not same:
             sys.exit("the build without the x87 unit wrote another table")
+
+    if plain and sizes:
+        size = "100" if "100" in sizes else sizes[0]
+        against_plain(plain, tabwerk, os.path.join(work, "raw_%sMB.txt" % size), config, work)
 
 
 if __name__ == "__main__":

@@ -67,6 +67,7 @@ void write_both(const std::vector<Row>& rows, std::size_t buffer, std::size_t na
 }
 
 struct StampCase {
+    const char* name;
     const char* zone;
     std::vector<Row> rows;
     std::string text;
@@ -92,26 +93,27 @@ INSTANTIATE_TEST_SUITE_P(
     Minutes, RowWriterStamps,
     testing::Values(
         // Berlin to summer time: 01:59:59 is followed by 03:00:00.
-        StampCase{"Europe/Berlin",
+        StampCase{"SummerTime", "Europe/Berlin",
                   {{1774745998, {45.15}}, {1774745999, {-0.04}}, {1774746000, {0.0}}, {1774746059, {-0.0}},
                    {1774746060, {empty_cell()}}, {1774746061, {1013.45}}},
                   "29.03.2026;01:59:58;45.1\r\n29.03.2026;01:59:59;-0.0\r\n29.03.2026;03:00:00;0.0\r\n"
                   "29.03.2026;03:00:59;-0.0\r\n29.03.2026;03:01:00;\r\n29.03.2026;03:01:01;1013.5\r\n"},
         // The day and the year change; a time again and one before.
-        StampCase{"UTC",
+        StampCase{"NewYear", "UTC",
                   {{1798761598, {1e9, 2.25}}, {1798761599, {-1e9, -2.25}}, {1798761600, {999.95, 0.05}},
                    {1798761600, {1.0, 2.0}}, {1798761599, {3.0, 4.0}}, {1798761661, {5.0, 6.0}}},
                   "31.12.2026;23:59:58;1000000000.0;2.3\r\n31.12.2026;23:59:59;-1000000000.0;-2.3\r\n"
                   "01.01.2027;00:00:00;1000.0;0.1\r\n01.01.2027;00:00:00;1.0;2.0\r\n"
                   "31.12.2026;23:59:59;3.0;4.0\r\n01.01.2027;00:01:01;5.0;6.0\r\n"},
         // A leap second: the library's 23:59:60, then the next minute.
-        StampCase{"right/UTC",
+        StampCase{"LeapSecond", "right/UTC",
                   {{1483228825, {1.0}}, {1483228826, {2.0}}, {1483228827, {3.0}}, {1483228828, {4.0}}},
                   "31.12.2016;23:59:59;1.0\r\n31.12.2016;23:59:60;2.0\r\n01.01.2017;00:00:00;3.0\r\n"
                   "01.01.2017;00:00:01;4.0\r\n"},
         // Infinite, NaN and huge readings go through the writer's exact path.
-        StampCase{"UTC",
+        StampCase{"ExactPath", "UTC",
                   {{0, {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::quiet_NaN(), 1e20}}},
-                  "01.01.1970;00:00:00;inf;-nan;100000000000000000000.0\r\n"}));
+                  "01.01.1970;00:00:00;inf;-nan;100000000000000000000.0\r\n"}),
+    [](const testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -193,7 +193,7 @@ namespace detail {
 inline constexpr int kTenthsLow = 1012;
 inline constexpr int kTenthsHigh = 1052;
 
-// Per binade: the limit of the rest (see write_tenths) for the digit count
+// Per binade: the limit of the rest (see tenths_rounded) for the digit count
 // of its smaller values and, from whole part `more_digits` on, of its larger
 // ones (a binade spans less than a factor 10).
 struct TenthsBinade {
@@ -223,8 +223,8 @@ struct TenthsBinades {
 
 inline constexpr TenthsBinades kTenthsBinades{};
 
-// Whether the two roundings take |v| (bits mag, below 1e9) from the whole
-// tenths w below it to w + 1, exactly and in integers.
+// The tenths of |v| (bits mag, below 1e9) under the two roundings: the
+// whole tenths w below it or w + 1, decided exactly and in integers.
 //
 // |v| = m 2^-s with m < 2^53, so 10 |v| = X 2^-s with X = 10 m exact in 64
 // bits: w = X >> s, rest = X mod 2^s. The result is w + 1 exactly when the

@@ -90,8 +90,24 @@ namespace detail {
 // rounds up to (whole + 1) / 10 under the two roundings. Exact.
 bool tenths_tie_up(double mag, std::uint64_t whole);
 
-inline constexpr std::uint64_t kPow10Int[11] = {1,         10,         100,        1000,      10000,     100000,
-                                                1000000,   10000000,   100000000,  1000000000, 10000000000};
+inline constexpr std::uint64_t kPow10Int[18] = {1,
+                                                10,
+                                                100,
+                                                1000,
+                                                10000,
+                                                100000,
+                                                1000000,
+                                                10000000,
+                                                100000000,
+                                                1000000000,
+                                                10000000000,
+                                                100000000000,
+                                                1000000000000,
+                                                10000000000000,
+                                                100000000000000,
+                                                1000000000000000,
+                                                10000000000000000,
+                                                100000000000000000};
 
 // The texts "0.0" to "99.9" of q / 10 for q < 1000, four bytes each (the
 // shorter ones padded), most cells' values.
@@ -138,11 +154,12 @@ inline char* put_tenths(char* out, std::uint64_t q) {
 
 }  // namespace detail
 
-// write_fixed(out, v, 1), the form of every table cell. Below 1e9 the value
+// write_fixed(out, v, 1) in double arithmetic: write_tenths's plain twin,
+// which the differential checks compare it with. Below 1e9 the value
 // is taken as integer tenths: the short test of write_fixed decides all but
 // the near ties, and those are decided exactly by one integer comparison
 // instead of the general exact path.
-inline std::size_t write_tenths(char* out, double v) {
+inline std::size_t write_tenths_plain(char* out, double v) {
     const double mag = std::fabs(v);
     const double r = mag * 10.0;
     if (!(r < 1e10)) return detail::write_exact(out, v, 1);  // NaN too
@@ -165,6 +182,90 @@ inline std::size_t write_tenths(char* out, double v) {
     }
     *out = '-';  // kept only for a negative value
     char* const o = out + (std::signbit(v) ? 1 : 0);
+    return static_cast<std::size_t>(detail::put_tenths(o, q) - out);
+}
+
+namespace detail {
+
+// The magnitudes write_tenths takes in integers: biased exponents from
+// kTenthsLow, the binade of 2^-11 (all written "0.0", as is everything
+// below, which is taken as one of it), to kTenthsHigh, the binade of 1e9.
+inline constexpr int kTenthsLow = 1012;
+inline constexpr int kTenthsHigh = 1052;
+
+// Per binade: the limit of the rest (see tenths_rounded) for the digit count
+// of its smaller values and, from whole part `more_digits` on, of its larger
+// ones (a binade spans less than a factor 10).
+struct TenthsBinade {
+    std::uint64_t more_digits;
+    std::uint64_t limit[2];
+};
+
+struct TenthsBinades {
+    TenthsBinade of[kTenthsHigh - kTenthsLow + 1];
+    constexpr TenthsBinades() : of{} {
+        for (int b = kTenthsLow; b <= kTenthsHigh; ++b) {
+            const int s = 1075 - b;
+            const std::uint64_t half = std::uint64_t{1} << (s - 1);
+            const std::uint64_t lo = (std::uint64_t{10} << 52) >> s;  // whole parts of the binade
+            const std::uint64_t hi = (std::uint64_t{10} * ((std::uint64_t{1} << 53) - 1)) >> s;
+            int digits = 0;  // of lo; 0 for 0
+            while (digits < 10 && lo >= kPow10Int[digits]) ++digits;
+            TenthsBinade& t = of[b - kTenthsLow];
+            t.more_digits = kPow10Int[digits] <= hi ? kPow10Int[digits] : UINT64_MAX;
+            for (int i = 0; i < 2; ++i) {
+                const int k = digits + i - 1;  // integer digits of |v|; -1 below 0.1
+                t.limit[i] = half - half / kPow10Int[16 - k];
+            }
+        }
+    }
+};
+
+inline constexpr TenthsBinades kTenthsBinades{};
+
+// The tenths of |v| (bits mag, below 1e9) under the two roundings: the
+// whole tenths w below it or w + 1, decided exactly and in integers.
+//
+// |v| = m 2^-s with m < 2^53, so 10 |v| = X 2^-s with X = 10 m exact in 64
+// bits: w = X >> s, rest = X mod 2^s. The result is w + 1 exactly when the
+// 17-digit form of |v| reaches the tie T = (w + 1/2) / 10, a multiple of its
+// unit u = 10^(k-17) (k the integer digits of |v|), that is when
+// |v| >= T - u/2:
+//   rest >= 2^(s-1) - 5 u 2^s = 2^(s-1) - 2^(s-1) / 10^(16-k),
+// and for the integer rest the floor of the last quotient may be taken.
+// k is read off w: digits(w) - 1, and -1 for w = 0, which overstates u only
+// below 0.01, far from any tie.
+inline std::uint64_t tenths_rounded(std::uint64_t mag) {
+    int b = static_cast<int>(mag >> 52);
+    // Below 2^-11 (zero and subnormals too): as a value of 2^-11's binade.
+    b = b < kTenthsLow ? kTenthsLow : b;
+    const int s = 1075 - b;  // 23..63
+    const std::uint64_t x = ((mag & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) * 10;
+    const std::uint64_t whole = x >> s;
+    const std::uint64_t rest = x & ((std::uint64_t{1} << s) - 1);
+    const TenthsBinade& t = kTenthsBinades.of[b - kTenthsLow];
+    return whole + (rest >= t.limit[whole >= t.more_digits ? 1 : 0] ? 1 : 0);
+}
+
+}  // namespace detail
+
+// write_fixed(out, v, 1), the form of every table cell. Below 1e9: r as
+// in write_tenths_plain, rounded to the nearest 1/256 by adding 2^44
+// (0 <= r < 2^44: the sum's low 52 bits hold r8 = 256 r so rounded). If
+// r8's last byte is not 128, r lies more than 1e-5 from a tie and q is r
+// rounded to the nearest, as there; the rest, a window of about 1/256
+// around each tie, is decided exactly in integers.
+inline std::size_t write_tenths(char* out, double v) {
+    const double r = std::fabs(v) * 10.0;
+    if (!(r < 1e10)) return detail::write_exact(out, v, 1);  // NaN too
+    // The sum must be rounded to double right here (see write_tenths_plain).
+    static_assert(FLT_EVAL_METHOD == 0, "double arithmetic without excess precision");
+    const std::uint64_t r8 = std::bit_cast<std::uint64_t>(r + 0x1p44) & ((std::uint64_t{1} << 52) - 1);
+    std::uint64_t q = (r8 + 128) >> 8;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    if ((r8 & 255) == 128) q = detail::tenths_rounded(bits & ~(std::uint64_t{1} << 63));
+    *out = '-';  // kept only for a negative value
+    char* const o = out + (bits >> 63);
     return static_cast<std::size_t>(detail::put_tenths(o, q) - out);
 }
 

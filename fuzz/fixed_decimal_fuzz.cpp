@@ -4,10 +4,12 @@
 // NaNs with any payload). write_fixed, its exact path write_exact and the
 // padded form must all give the reference's text, for 1 and 6 decimals, and
 // stay within the bytes they are given; so must the table's one-decimal
-// writer write_tenths. Seven more bytes give a second double a few steps
-// from a tie of the writer's short path, where it must hand over to the
-// exact path: (n + 1/2) / 10^d for n below 10^10, where the short path works,
-// moved by up to seven steps of the last bit.
+// writer write_tenths and its plain twin. Seven more bytes give a second
+// double a few steps from a tie of the writer's short path, where it must
+// hand over to the exact path: (n + 1/2) / 10^d for n below 10^10, where the
+// short path works, moved by up to seven steps of the last bit. An eighth
+// byte gives a third near the edges of write_tenths's window around a tie,
+// (n + 1/2 + j/512) / 10 for j from -3 to 3, moved as the second.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +38,8 @@ void check(double v) {
         if (decimals == 1) {
             n = fixdec::write_tenths(out.get(), v);
             FUZZ_REQUIRE(std::string(out.get(), n) == want);
+            n = fixdec::write_tenths_plain(out.get(), v);
+            FUZZ_REQUIRE(std::string(out.get(), n) == want);
         }
 
         n = fixdec::write_fixed_padded(out.get(), v, decimals, 15);
@@ -60,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int steps = static_cast<std::int8_t>(data[14]) % 8;
         for (int k = 0; k < (steps < 0 ? -steps : steps); ++k) near = std::nextafter(near, steps < 0 ? 0.0 : 1e300);
         check(near);
+        if (size >= 16) {
+            const int j = data[15] % 7 - 3;
+            double edge = (static_cast<double>(n) + 0.5 + j / 512.0) / 1e1;
+            for (int k = 0; k < (steps < 0 ? -steps : steps); ++k) edge = std::nextafter(edge, steps < 0 ? 0.0 : 1e300);
+            check(edge);
+        }
     }
     return 0;
 }

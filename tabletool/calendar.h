@@ -8,6 +8,7 @@
 // outside its usual range, goes to the C library on every call.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 
@@ -98,6 +99,18 @@ public:
             return;
         }
         at_checked(t, out);
+    }
+
+    // The minute of the last answer, where at() only moves the seconds: for
+    // first <= t < first + count, at(t) gives that answer with its second
+    // field `second` + (t - first). count is 0 while there is none.
+    void minute(std::int64_t& first, std::int64_t& count, int& second) const {
+        count = 0;
+        if (!have_last_) return;
+        first = last_t_;
+        second = last_.second;
+        const std::int64_t in_block = block_ * 3600 - last_t_ + 3600;  // 1..3600
+        count = std::min<std::int64_t>(60 - last_.second, in_block);
     }
 
 private:

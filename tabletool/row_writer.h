@@ -47,6 +47,9 @@ public:
     void header();
     // One data row for calendar time t from werte (and leer).
     void row(std::int64_t t);
+    // The same row, built plainly: the clock asked and the stamp and every
+    // cell written afresh. row's twin for the differential checks.
+    void row_plain(std::int64_t t);
     // Writes out what is buffered; false if any write failed.
     bool finish();
 
@@ -56,6 +59,9 @@ private:
     }
     void drain();
     void put(const char* s, std::size_t n);
+    // Asks the clock for t: the stamp of its minute, "DD.MM.YYYY;hh:mm:",
+    // and the seconds that minute covers. Returns t's seconds field.
+    int new_minute(std::int64_t t);
 
     StreamSink stream_;
     TableSink* out_;
@@ -72,6 +78,13 @@ private:
     std::int64_t date_day_ = INT64_MIN;
     char date_[16] = {};  // "DD.MM.YYYY;" of date_day_, copied whole
     std::size_t date_len_ = 0;
+    // row's stamp: date and "hh:mm:" of the clock's current minute, copied
+    // whole, and the times it holds for (see LocalTime::minute).
+    char stamp_[sizeof date_ + 8] = {};
+    std::size_t stamp_len_ = 0;
+    std::int64_t minute_first_ = 0;
+    std::uint64_t minute_count_ = 0;
+    int minute_second_ = 0;
 };
 
 // The table that the run has open (bound to outfile), and the row writer the

@@ -23,6 +23,11 @@ std::string tenths(double v) {
     return std::string(buf, fixdec::write_tenths(buf, v));
 }
 
+std::string tenths_plain(double v) {
+    char buf[fixdec::kMaxFixedLen];
+    return std::string(buf, fixdec::write_tenths_plain(buf, v));
+}
+
 struct Case {
     double value;
     int decimals;
@@ -36,6 +41,7 @@ TEST_P(FixedCases, WritesExactly) {
     EXPECT_EQ(fixed(c.value, c.decimals), c.text) << "value " << c.value;
     if (c.decimals == 1) {
         EXPECT_EQ(tenths(c.value), c.text) << "tenths, value " << c.value;
+        EXPECT_EQ(tenths_plain(c.value), c.text) << "plain tenths, value " << c.value;
     }
     EXPECT_EQ(fixdec_ref::write_fixed(c.value, c.decimals), c.text) << "reference, value " << c.value;
 }
@@ -52,6 +58,19 @@ INSTANTIATE_TEST_SUITE_P(Ties, FixedCases, testing::Values(
     Case{99.95, 1, "100.0"}, Case{99999999.25, 1, "99999999.3"}, Case{999999999.95, 1, "1000000000.0"},
     Case{8589934591.75, 1, "8589934591.8"},
     Case{2.5, 0, "3"}, Case{0.5, 6, "0.500000"}, Case{0.0000015, 6, "0.000002"}, Case{0.0000005, 6, "0.000000"}));
+
+// The table writer's edges: the binades it takes in integers (2^-11 and
+// below, 1e9 and above go elsewhere), the edges of its window of about
+// 1/256 around a tie, and ties where the digit count changes.
+INSTANTIATE_TEST_SUITE_P(TenthsEdges, FixedCases, testing::Values(
+    Case{0x1p-11, 1, "0.0"}, Case{-0x1p-11, 1, "-0.0"}, Case{0x1p-12, 1, "0.0"}, Case{0x1.fffffffffffffp-11, 1, "0.0"},
+    Case{0x1.9999999999999p-5, 1, "0.0"}, Case{0x1.fffffffffffffp-3, 1, "0.2"}, Case{0x1.0000000000001p-2, 1, "0.3"},
+    Case{1.2498046875, 1, "1.2"}, Case{1.2501953125, 1, "1.3"}, Case{0x1.3ff3333333332p+0, 1, "1.2"},
+    Case{45.15, 1, "45.1"}, Case{1013.45, 1, "1013.5"}, Case{999.95, 1, "1000.0"}, Case{9999.95, 1, "10000.0"},
+    Case{99999.95, 1, "99999.9"}, Case{524287.95, 1, "524288.0"}, Case{1048575.95, 1, "1048576.0"},
+    Case{1048576.05, 1, "1048576.1"}, Case{100000000.05, 1, "100000000.1"}, Case{123456789.25, 1, "123456789.3"},
+    Case{999999999.85, 1, "999999999.9"}, Case{0x1.dcd64ffffffffp+29, 1, "1000000000.0"},
+    Case{1e9, 1, "1000000000.0"}, Case{-1e9, 1, "-1000000000.0"}));
 
 INSTANTIATE_TEST_SUITE_P(Carry, FixedCases, testing::Values(
     Case{9.95, 1, "9.9"}, Case{9.96, 1, "10.0"}, Case{99.96, 1, "100.0"}, Case{-9.96, 1, "-10.0"},
@@ -104,6 +123,7 @@ TEST(FixedRandom, AgreesWithExactReference) {
             ASSERT_EQ(fixed(v, d), want) << std::hexfloat << v << " decimals " << d;
             if (d == 1) {
                 ASSERT_EQ(tenths(v), want) << std::hexfloat << v;
+                ASSERT_EQ(tenths_plain(v), want) << std::hexfloat << v;
             }
             char buf[fixdec::kMaxFixedLen];  // the exact path alone, also where the short path would answer
             ASSERT_EQ(std::string(buf, fixdec::detail::write_exact(buf, v, d)), want) << std::hexfloat << v << " decimals " << d;

@@ -1,0 +1,119 @@
+#include "row_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "local_zone.h"
+#include "tabwerk_state.h"
+
+namespace {
+
+struct StringSink final : tabwerk::TableSink {
+    std::string bytes;
+    bool write(const char* data, std::size_t n) override {
+        bytes.append(data, n);
+        return true;
+    }
+    bool flush() override { return true; }
+};
+
+struct Row {
+    std::int64_t t;
+    std::vector<double> readings;  // NaN with payload 1: an empty cell
+};
+
+double empty_cell() { return std::bit_cast<double>(std::uint64_t{0x7FF8000000000001}); }
+
+// The data rows (after the header) of both writers, row and row_plain;
+// name_length makes the header and the longest row long for a narrow buffer.
+void write_both(const std::vector<Row>& rows, std::size_t buffer, std::size_t name_length, std::string& short_rows,
+                std::string& plain_rows) {
+    const std::size_t columns = rows.empty() ? 0 : rows[0].readings.size();
+    tabwerk::spalten = static_cast<int>(columns) + 1;
+    tabwerk::feld.assign(columns + 1, tabwerk::Spalte{});
+    for (std::size_t i = 1; i <= columns; ++i) {
+        std::memset(tabwerk::feld[i].name, 'k', name_length);
+        tabwerk::feld[i].ausgabe = 1;
+    }
+    tabwerk::werte.assign(columns + 1, 0.0);
+    tabwerk::leer.assign(columns + 1, 0);
+    StringSink a, b;
+    {
+        tabwerk::TableWriter short_writer(a, buffer);
+        tabwerk::TableWriter plain_writer(b, buffer);
+        short_writer.header();
+        plain_writer.header();
+        for (const Row& r : rows) {
+            for (std::size_t i = 0; i < columns; ++i) {
+                const double v = r.readings[i];
+                const bool empty = std::bit_cast<std::uint64_t>(v) == std::bit_cast<std::uint64_t>(empty_cell());
+                tabwerk::werte[i + 1] = empty ? 0.0 : v;
+                tabwerk::leer[i + 1] = empty ? 1 : 0;
+            }
+            short_writer.row(r.t);
+            plain_writer.row_plain(r.t);
+        }
+        EXPECT_TRUE(short_writer.finish());
+        EXPECT_TRUE(plain_writer.finish());
+    }
+    short_rows = a.bytes.substr(a.bytes.find("\r\n") + 2);
+    plain_rows = b.bytes.substr(b.bytes.find("\r\n") + 2);
+}
+
+struct StampCase {
+    const char* name;
+    const char* zone;
+    std::vector<Row> rows;
+    std::string text;
+};
+
+class RowWriterStamps : public testing::TestWithParam<StampCase> {};
+
+// The stamp kept for a minute: its seconds move, and it is made anew on the
+// next minute, hour, day and change of the zone's offset.
+TEST_P(RowWriterStamps, MatchThePlainRowsAndTheClock) {
+    const StampCase& c = GetParam();
+    testsupport::ZoneScope zone(c.zone);
+    if (!zone.active()) GTEST_SKIP() << zone.why();
+    for (const std::size_t buffer : {std::size_t{4096}, std::size_t{1} << 18}) {
+        std::string short_rows, plain_rows;
+        write_both(c.rows, buffer, buffer == 4096 ? 190 : 5, short_rows, plain_rows);
+        EXPECT_EQ(short_rows, c.text) << c.zone << ", buffer " << buffer;
+        EXPECT_EQ(plain_rows, c.text) << c.zone << ", buffer " << buffer;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Minutes, RowWriterStamps,
+    testing::Values(
+        // Berlin to summer time: 01:59:59 is followed by 03:00:00.
+        StampCase{"SummerTime", "Europe/Berlin",
+                  {{1774745998, {45.15}}, {1774745999, {-0.04}}, {1774746000, {0.0}}, {1774746059, {-0.0}},
+                   {1774746060, {empty_cell()}}, {1774746061, {1013.45}}},
+                  "29.03.2026;01:59:58;45.1\r\n29.03.2026;01:59:59;-0.0\r\n29.03.2026;03:00:00;0.0\r\n"
+                  "29.03.2026;03:00:59;-0.0\r\n29.03.2026;03:01:00;\r\n29.03.2026;03:01:01;1013.5\r\n"},
+        // The day and the year change; a time again and one before.
+        StampCase{"NewYear", "UTC",
+                  {{1798761598, {1e9, 2.25}}, {1798761599, {-1e9, -2.25}}, {1798761600, {999.95, 0.05}},
+                   {1798761600, {1.0, 2.0}}, {1798761599, {3.0, 4.0}}, {1798761661, {5.0, 6.0}}},
+                  "31.12.2026;23:59:58;1000000000.0;2.3\r\n31.12.2026;23:59:59;-1000000000.0;-2.3\r\n"
+                  "01.01.2027;00:00:00;1000.0;0.1\r\n01.01.2027;00:00:00;1.0;2.0\r\n"
+                  "31.12.2026;23:59:59;3.0;4.0\r\n01.01.2027;00:01:01;5.0;6.0\r\n"},
+        // A leap second: the library's 23:59:60, then the next minute.
+        StampCase{"LeapSecond", "right/UTC",
+                  {{1483228825, {1.0}}, {1483228826, {2.0}}, {1483228827, {3.0}}, {1483228828, {4.0}}},
+                  "31.12.2016;23:59:59;1.0\r\n31.12.2016;23:59:60;2.0\r\n01.01.2017;00:00:00;3.0\r\n"
+                  "01.01.2017;00:00:01;4.0\r\n"},
+        // Infinite, NaN and huge readings go through the writer's exact path.
+        StampCase{"ExactPath", "UTC",
+                  {{0, {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::quiet_NaN(), 1e20}}},
+                  "01.01.1970;00:00:00;inf;-nan;100000000000000000000.0\r\n"}),
+    [](const testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

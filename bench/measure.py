@@ -321,8 +321,8 @@ def start_cost(programs, ram, cfg):
         cases.append(("%s, TZ %s" % (label, BERLIN), [path, empty, cfg, out], zone_env(BERLIN), label))
     label, path = programs[0]
     cases += [
-        ("%s, TZ unset (/etc/localtime)" % label, [path, empty, cfg, out], zone_env(None), None),
-        ("%s, TZ UTC0 (no zone file)" % label, [path, empty, cfg, out], zone_env("UTC0"), None),
+        ("%s, TZ unset" % label, [path, empty, cfg, out], zone_env(None), None),
+        ("%s, TZ UTC0 (no file)" % label, [path, empty, cfg, out], zone_env("UTC0"), None),
         ("%s --version (no files)" % label, [path, "--version"], zone_env(BERLIN), None),
     ]
     for text, cmd, env, key in cases:
@@ -403,6 +403,11 @@ def day_loop(tabwerk, mawk, days_disk, ram, is_ram, config):
     med = statistics.median(ratios)
     print("  mawk:    %.3f s, %.0f files/s (median)" % (awk, DAY_FILES / awk))
     print("  tabwerk's files/s against mawk's, pair by pair: %s, median %.2f" % (ratio_text(ratios, 2), med))
+    tab_work = statistics.median(r[1] - r[0] for r in rounds)
+    awk_work = statistics.median(r[2] - r[0] for r in rounds)
+    print("  above the floor (medians of the rounds' differences): tabwerk %.3f s (%.2f ms a file), mawk %.3f s\n"
+          "  (%.2f ms a file); a program costing nothing above /bin/true would reach %.2f times mawk's files/s" % (
+              tab_work, tab_work / DAY_FILES * 1e3, awk_work, awk_work / DAY_FILES * 1e3, awk / floor))
     return med
 
 
@@ -446,7 +451,7 @@ def main():
         if is_ram:
             on_disk(tabwerk, work, raw100_disk, raw100, config, cfg, ram)
 
-        programs = [("package build" if release != tabwerk else "package build (the release build)", tabwerk)]
+        programs = [("package build" if release != tabwerk else "package (= release) build", tabwerk)]
         if release != tabwerk:
             programs.append(("release build", release))
         if "dynamic" in opts:
@@ -467,7 +472,7 @@ def main():
             soft[0], "identical" if soft[1] else "differ"), "<= %.2f, identical" % SOFT_MAX,
             soft[0] <= SOFT_MAX and soft[1])
     for label, ratio in start.items():
-        if label.startswith("dynamic"):
+        if label.startswith("dynamic") or label.startswith("compared"):
             continue
         verdict("2 start CPU against /bin/true, %s" % label, "%.2f" % ratio, "<= %.1f" % START_MAX,
                 ratio <= START_MAX)

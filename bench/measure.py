@@ -18,7 +18,8 @@ Where the figures come from:
   WORKDIR (on the disk) and copied there. Without /dev/shm, or with too
   little room there, everything runs in WORKDIR, and the output says so.
 - Wall time: around the process itself (posix_spawn, wait4), median of five
-  runs; CPU time: user + system as the kernel accounts it for the child.
+  runs, the conversion's cases (sizes, TZ set and unset) in rounds; CPU
+  time: user + system as the kernel accounts it for the child.
 - Pairs: the two programs in turn, one untimed pair first, the ratio taken
   pair by pair, the median of the ratios.
 - Peak memory: one more run under /usr/bin/time (a process started straight
@@ -182,30 +183,42 @@ def day_files(work, raw100):
 
 def conversion(tabwerk, work, ram, is_ram, sizes, config, peak_ok):
     """MB/s and peak memory per size, TZ set and unset; returns
-    {(size, tz): MB/s} and the highest peak in MiB."""
+    {(size, tz): MB/s} and the highest peak in MiB. The cases run in
+    rounds, one run of each a round, so a slow phase of the machine weighs
+    on all of them alike; each size has its own table, which every run but
+    the first replaces."""
     print("\nConversion, %s; tabwerk %s" % ("raw file and table in /dev/shm" if is_ram else "in " + work, tabwerk))
+    print("%d rounds of every case in turn, one untimed first; medians:" % RUNS)
     print("%-8s %-16s %10s %10s %10s %12s" % ("size", "TZ", "seconds", "CPU s", "MB/s", "peak MiB"))
-    speeds = {}
-    peak_max = 0.0
-    out = os.path.join(ram, "tabelle.csv")
+    cfg = in_ram(config, ram, is_ram)
+    cases = []
     for size in sizes:
         raw = in_ram(raw_file(work, size, config), ram, is_ram)
-        cfg = in_ram(config, ram, is_ram)
-        mb = os.path.getsize(raw) / 1e6
+        out = os.path.join(ram, "tabelle_%sMB.csv" % size)
         for tz in (BERLIN, None):
-            env = zone_env(tz)
-            cmd = [tabwerk, raw, cfg, out]
-            runs = [spawn(cmd, env) for _ in range(RUNS)]
-            wall = statistics.median(r[0] for r in runs)
-            cpu = statistics.median(r[1] for r in runs)
-            peak = peak_kib(cmd, env) / 1024 if peak_ok else float("nan")
-            peak_max = max(peak_max, peak) if peak_ok else peak_max
-            speeds[(size, tz)] = mb / max(wall, 1e-6)
-            print("%-8s %-16s %10.3f %10.3f %10.0f %12.1f" % (size + " MB", tz or "(unset)", wall, cpu,
-                                                            speeds[(size, tz)], peak))
-        if is_ram and size not in ("100",):
-            os.remove(raw)
-    os.remove(out)
+            cases.append((size, tz, [tabwerk, raw, cfg, out], zone_env(tz)))
+    runs = {(size, tz): [] for size, tz, _, _ in cases}
+    for i in range(RUNS + 1):
+        for size, tz, cmd, env in cases:
+            r = spawn(cmd, env)
+            if i:
+                runs[(size, tz)].append(r)
+    speeds = {}
+    peak_max = 0.0
+    for size, tz, cmd, env in cases:
+        mb = os.path.getsize(cmd[1]) / 1e6
+        wall = statistics.median(r[0] for r in runs[(size, tz)])
+        cpu = statistics.median(r[1] for r in runs[(size, tz)])
+        peak = peak_kib(cmd, env) / 1024 if peak_ok else float("nan")
+        peak_max = max(peak_max, peak) if peak_ok else peak_max
+        speeds[(size, tz)] = mb / max(wall, 1e-6)
+        print("%-8s %-16s %10.3f %10.3f %10.0f %12.1f" % (size + " MB", tz or "(unset)", wall, cpu,
+                                                        speeds[(size, tz)], peak))
+    for size, tz, cmd, _ in cases:
+        if os.path.exists(cmd[3]):
+            os.remove(cmd[3])
+        if is_ram and size != "100" and os.path.exists(cmd[1]):
+            os.remove(cmd[1])
     return speeds, peak_max
 
 
@@ -431,8 +444,8 @@ def main():
         print("NOTE: no mawk on PATH (Debian package mawk): the ratios against the awk script are left out.")
     if not peak_ok:
         print("NOTE: no /usr/bin/time (Debian package time): the peak memory is left out.")
-    biggest = max(float(s) for s in sizes) * 1e6
-    ram, is_ram = ram_dir(work, int(2.5 * max(biggest, 100e6)) + 200_000_000)
+    # Every size's raw file and table at once, and the day files.
+    ram, is_ram = ram_dir(work, int(2.5 * (sum(float(x) for x in sizes) * 1e6 + 100e6)) + 200_000_000)
     print("package build's tabwerk: %s" % tabwerk)
     if release != tabwerk:
         print("release build's tabwerk: %s" % release)

@@ -263,6 +263,24 @@ def without_x87(soft, release, raw, cfg, ram):
     return med, same
 
 
+def same_table(tabwerk, release, raw, cfg, ram):
+    """The package build's table against the release build's, both TZ set
+    and unset; stops the bench where they differ."""
+    a = os.path.join(ram, "tabelle_package.csv")
+    b = os.path.join(ram, "tabelle_release.csv")
+    for tz in (BERLIN, None):
+        spawn([tabwerk, raw, cfg, a], zone_env(tz))
+        spawn([release, raw, cfg, b], zone_env(tz))
+        with open(a, "rb") as x, open(b, "rb") as y:
+            same = x.read() == y.read()
+        print("\nThe package build's table against the release build's, TZ %s: %s" % (
+            tz or "unset", "identical" if same else "DIFFER"))
+        if not same:
+            sys.exit("the package build wrote another table than the release build")
+    os.remove(a)
+    os.remove(b)
+
+
 def flush_calls(tabwerk, raw, cfg, out, env):
     """Seconds spent inside fsync, fdatasync and sync_file_range on one run
     under strace -T (only those calls traced); None without strace."""
@@ -458,6 +476,9 @@ def main():
         raw100 = in_ram(raw100_disk, ram, is_ram)
 
         awk = against_mawk(tabwerk, mawk, raw100, cfg, ram) if mawk else None
+
+        if release != tabwerk:
+            same_table(tabwerk, release, raw100, cfg, ram)
 
         soft = None
         if "soft" in opts:

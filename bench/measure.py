@@ -526,15 +526,17 @@ def main():
         verdict("4 peak memory", "%.1f MiB" % peak, "< %.0f MiB" % PEAK_MAX_MIB, peak < PEAK_MAX_MIB)
     big = max(sizes, key=float)
     if float(big) >= 1000 and main_size != big:
-        worst = max(abs(speeds[(big, tz)] / speeds[(main_size, tz)] - 1) for tz in (BERLIN, None))
-        verdict("4 linear to %s MB (MB/s against %s MB)" % (big, main_size), "%.0f %% apart at most" % (100 * worst),
-                "within %.0f %%" % (100 * LINEAR_SPREAD), worst <= LINEAR_SPREAD)
+        # Linear: the big file no slower per MB than the 100 MB one, within
+        # the machine's spread; faster is the start's cost spread wider.
+        worst = min(speeds[(big, tz)] / speeds[(main_size, tz)] for tz in (BERLIN, None))
+        verdict("4 linear to %s MB (its MB/s against %s MB's)" % (big, main_size), "%.2f (lower of TZ set, unset)" %
+                worst, ">= %.2f" % (1 - LINEAR_SPREAD), worst >= 1 - LINEAR_SPREAD)
     verdict("5 conversion figures in RAM (/dev/shm)", "yes" if is_ram else "no: on the disk", "yes", is_ram)
 
     print("\nSummary")
     width = max(len(g) for g, *_ in summary)
     for goal, figure, target, met in summary:
-        print("  %-*s  %-24s %-20s %s" % (width, goal, figure, target, met))
+        print("  %-*s  %-30s %-20s %s" % (width, goal, figure, target, met))
 
 
 if __name__ == "__main__":

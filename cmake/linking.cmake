@@ -4,12 +4,15 @@
 # a shared library without dependencies (a warning no override of
 # statically-linked-binary covers), and Debian's armhf toolchain has no
 # rcrt1.o for it. A preset that links everything with -static already
-# keeps that. Sanitizer and fuzz builds link dynamically.
+# keeps that. Sanitizer and fuzz builds link dynamically, and so does a
+# build with STATIC_PROGRAMS off (the bench's measure of what dynamic loading
+# costs at the start).
 #
 # Debian's hardening flags (dpkg-buildflags with hardening=+all) for
 # optimised Linux builds: the release preset and the packages built from it.
+option(STATIC_PROGRAMS "Link the Linux programs statically" ON)
 set(TABWERK_PROGRAM_LINK_OPTIONS "")
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT SANITIZE AND NOT FUZZ
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND STATIC_PROGRAMS AND NOT SANITIZE AND NOT FUZZ
    AND NOT " ${CMAKE_EXE_LINKER_FLAGS} " MATCHES " -static ")
   set(TABWERK_PROGRAM_LINK_OPTIONS -static)
 endif()

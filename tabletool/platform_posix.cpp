@@ -106,7 +106,9 @@ extern "C" void on_stop_signal(int sig) {
 // Handlers for the stop signals, once, where the default action holds: a
 // signal that was ignored when the process started (nohup, a parent's
 // SIGPIPE) stays ignored, and one that the process handles itself (a test
-// driver's timer) stays its own.
+// driver's timer) stays its own. One call a signal at the start: setting
+// ours returns the old action, which goes back where it was not the
+// default. Called with the stop signals blocked, so none arrives between.
 void catch_stop_signals() {
     static bool done = false;
     if (done) return;
@@ -118,9 +120,8 @@ void catch_stop_signals() {
     for (int sig = 1; sig < NSIG; ++sig) {
         if (sigismember(&set, sig) != 1) continue;
         struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
-            continue;
-        sigaction(sig, &act, nullptr);
+        if (sigaction(sig, &act, &old) != 0) continue;
+        if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) sigaction(sig, &old, nullptr);
     }
 }
 
@@ -212,9 +213,9 @@ public:
     }
 
     Made create(const char* path, bool fresh, Handle& out) override {
-        catch_stop_signals();
         std::string text = path;
         const StopsHeld held;
+        catch_stop_signals();
         const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
         if (fd < 0) {
             switch (errno) {

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -261,6 +265,72 @@ TEST(TableFile, SignalsHandledByTheProcessStayItsOwn) {
     struct sigaction now {};
     ASSERT_EQ(sigaction(SIGUSR1, &before, &now), 0);
     EXPECT_EQ(now.sa_handler, own_handler);
+}
+
+extern "C" void own_info_handler(int, siginfo_t*, void*) {}
+
+// What the first table takes over, seen in a fresh process: only signals at
+// their default action get the stop handler; an ignored one (nohup) and
+// one with a handler of the process's own keep theirs, flags and all.
+TEST(TableFile, StopHandlerOnlyWhereTheDefaultActionHeld) {
+    enum class Before { default_action, ignored, own, own_info };
+    const struct {
+        int sig;
+        Before before;
+    } cases[] = {
+        {SIGTERM, Before::default_action}, {SIGINT, Before::default_action}, {SIGHUP, Before::ignored},
+        {SIGPIPE, Before::ignored},        {SIGUSR1, Before::own},          {SIGALRM, Before::own_info},
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (const auto& c : cases) {
+            struct sigaction act {};
+            sigemptyset(&act.sa_mask);
+            if (c.before == Before::ignored) act.sa_handler = SIG_IGN;
+            if (c.before == Before::own) {
+                act.sa_handler = own_handler;
+                act.sa_flags = SA_RESTART;
+            }
+            if (c.before == Before::own_info) {
+                act.sa_sigaction = own_info_handler;
+                act.sa_flags = SA_SIGINFO;
+            }
+            if (c.before != Before::default_action && sigaction(c.sig, &act, nullptr) != 0) _exit(100);
+        }
+        {
+            testsupport::TempDir dir;
+            TableFile table;
+            if (table.open(dir.file("tab.csv").c_str()) != TableStart::ready) _exit(101);
+            if (table.finish(nullptr) != TableEnd::done) _exit(102);
+        }
+        int bad = 0;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            struct sigaction now {};
+            if (sigaction(cases[i].sig, nullptr, &now) != 0) _exit(103);
+            bool ok = false;
+            switch (cases[i].before) {
+                case Before::default_action:
+                    ok = (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+                    break;
+                case Before::ignored: ok = (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN; break;
+                case Before::own:
+                    ok = (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == own_handler &&
+                         (now.sa_flags & SA_RESTART) != 0;
+                    break;
+                case Before::own_info:
+                    ok = (now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == own_info_handler;
+                    break;
+            }
+            if (!ok) bad |= 1 << i;
+        }
+        _exit(bad);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // Bit i set: case i's action after the first table is not as expected.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 #endif
 

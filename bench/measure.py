@@ -3,11 +3,12 @@
 and the ordinary disk.
 
     measure.py --package TABWERK [--release TABWERK] [--soft TABWERK]
-               [--dynamic TABWERK] [--compare TABWERK] WORKDIR SIZE_MB [SIZE_MB ...]
+               [--dynamic TABWERK] [--pgo TABWERK] [--compare TABWERK] WORKDIR SIZE_MB [SIZE_MB ...]
 
-TABWERK of --package is the program measured (the package build's, profile-
-guided); the release build's is timed against it, its table compared, and is
-the reference of the build without the x87 unit (--soft); --dynamic is a dynamically linked build, to say
+TABWERK of --package is the program measured (the package build's); the
+release build's is the reference of the build without the x87 unit (--soft)
+and of the profile-guided build (--pgo), timed in turn with each, tables
+compared; --dynamic is a dynamically linked build, to say
 what the static linking saves at the start; --compare an older build, to
 see what a change gave at the start.
 
@@ -265,14 +266,14 @@ def without_x87(soft, release, raw, cfg, ram):
     return med, same
 
 
-def against_release(tabwerk, release, raw, cfg, ram):
-    """The package build (profile-guided) against the plain release build:
-    CPU time in pairs, TZ set and unset, and their tables byte for byte;
-    stops the bench where the tables differ. Returns the CPU ratios."""
-    a = os.path.join(ram, "tabelle_package.csv")
+def against_release(label, tabwerk, release, raw, cfg, ram):
+    """A build against the plain release build: CPU time in pairs, TZ set
+    and unset, and their tables byte for byte; stops the bench where the
+    tables differ. Returns the CPU ratios."""
+    a = os.path.join(ram, "tabelle_other.csv")
     b = os.path.join(ram, "tabelle_release.csv")
-    print("\nThe package build against the release build on %.0f MB, CPU time (user + system), %d pairs in turn:" % (
-        os.path.getsize(raw) / 1e6, PGO_PAIRS))
+    print("\nThe %s against the release build on %.0f MB, CPU time (user + system), %d pairs in turn:" % (
+        label, os.path.getsize(raw) / 1e6, PGO_PAIRS))
     result = {}
     for tz in (BERLIN, None):
         env = zone_env(tz)
@@ -285,7 +286,7 @@ def against_release(tabwerk, release, raw, cfg, ram):
             tz or "unset", statistics.median(x for x, _ in p), statistics.median(y for _, y in p),
             ratio_text(ratios, 2), result[tz], "identical" if same else "DIFFER"))
         if not same:
-            sys.exit("the package build wrote another table than the release build")
+            sys.exit("the %s wrote another table than the release build" % label)
     os.remove(a)
     os.remove(b)
     return result
@@ -487,7 +488,9 @@ def main():
 
         awk = against_mawk(tabwerk, mawk, raw100, cfg, ram) if mawk else None
 
-        pgo = against_release(tabwerk, release, raw100, cfg, ram) if release != tabwerk else None
+        if release != tabwerk:
+            against_release("package build", tabwerk, release, raw100, cfg, ram)
+        pgo = against_release("profile-guided build", opts["pgo"], release, raw100, cfg, ram) if "pgo" in opts else None
 
         soft = None
         if "soft" in opts:
@@ -518,8 +521,8 @@ def main():
             soft[0] <= SOFT_MAX and soft[1])
     if pgo:
         worst = max(pgo.values())
-        verdict("3 package (profile-guided) against release, CPU", "%.3f (higher of TZ set, unset)" % worst,
-                "<= %.2f" % PGO_MAX, worst <= PGO_MAX)
+        verdict("3 profile-guided against release, CPU", "%.3f (higher of TZ set, unset)" % worst,
+                "<= %.2f (else packages plain)" % PGO_MAX, worst <= PGO_MAX)
     for label, ratio in start.items():
         if label.startswith("dynamic") or label.startswith("compared"):
             continue

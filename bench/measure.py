@@ -21,8 +21,9 @@ Where the figures come from:
 - Wall time: around the process itself (posix_spawn, wait4), median of five
   runs, the conversion's cases (sizes, TZ set and unset) in rounds; CPU
   time: user + system as the kernel accounts it for the child.
-- Pairs: the two programs in turn, one untimed pair first, the ratio taken
-  pair by pair, the median of the ratios.
+- Pairs: the two programs in turn, one untimed pair first, the order
+  swapped every pair, the ratio taken pair by pair, the median of the
+  ratios.
 - Peak memory: one more run under /usr/bin/time (a process started straight
   from python would count python's own memory).
 - The disk: the 100 MB run with raw file and table in WORKDIR, in turn with
@@ -111,11 +112,21 @@ def zone_env(tz):
 
 
 def pairs(a, b, n, measure):
-    """a and b in turn, n times after one untimed pair; returns the list of
-    (a, b) figures."""
+    """a and b in turn, n times after one untimed pair, the order swapped
+    every pair (a program that runs second may find the machine as the
+    first left it); returns the list of (a, b) figures."""
     measure(a)
     measure(b)
-    return [(measure(a), measure(b)) for _ in range(n)]
+    out = []
+    for i in range(n):
+        if i % 2 == 0:
+            x = measure(a)
+            y = measure(b)
+        else:
+            y = measure(b)
+            x = measure(a)
+        out.append((x, y))
+    return out
 
 
 def ratio_text(ratios, digits=1):

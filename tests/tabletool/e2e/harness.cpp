@@ -61,7 +61,19 @@ RunResult Sandbox::run_with(const std::vector<std::string>& args, const testsupp
     options.cwd = work_;
     if (options.env.empty()) options.env = {"TZ=UTC"};
     options.new_session = false;
-    const testsupport::ChildResult r = testsupport::run_child(testsupport::tabwerk_program(), args, options);
+    std::string program = testsupport::tabwerk_program();
+    if (options.uid >= 0) {
+        // Another user may not reach the build folder (a clone in a private
+        // temporary folder, say): that user runs a copy beside the sandbox.
+        const std::string copy = dir_.file("tabwerk");
+        std::error_code ec;
+        fs::copy_file(program, copy, fs::copy_options::overwrite_existing, ec);
+        if (ec) ADD_FAILURE() << "cannot copy " << program << ": " << ec.message();
+        fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec, ec);
+        program = copy;
+    }
+    const testsupport::ChildResult r = testsupport::run_child(program, args, options);
     if (r.status < 0) ADD_FAILURE() << "tabwerk ended by a signal";
     if (!r.err.empty()) ADD_FAILURE() << "tabwerk wrote to standard error:\n" << r.err;
     return {r.out, r.status < 0 ? -1000 : r.status};

@@ -48,7 +48,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEER = os.path.join(HERE, "tabelle.awk")
 RUNS = 5
-SOFT_PAIRS = 9
+SOFT_PAIRS = 10
 PGO_PAIRS = 10
 START_PAIRS = 30
 LOOP_PAIRS = 5
@@ -127,6 +127,13 @@ def pairs(a, b, n, measure):
             x = measure(a)
         out.append((x, y))
     return out
+
+
+def balanced(ratios):
+    """The ratios of two pairs in turn (one of each order) combined by
+    their geometric mean: a cost that falls on whichever program runs
+    second cancels out."""
+    return [(ratios[i] * ratios[i + 1]) ** 0.5 for i in range(0, len(ratios) - 1, 2)]
 
 
 def ratio_text(ratios, digits=1):
@@ -267,10 +274,11 @@ def without_x87(soft, release, raw, cfg, ram):
     with open(out, "rb") as a, open(soft_out, "rb") as b:
         same = a.read() == b.read()
     ratios = [a / max(b, 1e-6) for a, b in p]
-    med = statistics.median(ratios)
-    print("  CPU s %.3f against %.3f (medians), ratios %s, median %.2f; tables %s" % (
-        statistics.median(a for a, _ in p), statistics.median(b for _, b in p), ratio_text(ratios, 2), med,
-        "identical" if same else "DIFFER"))
+    med = statistics.median(balanced(ratios))
+    print("  CPU s %.3f against %.3f (medians), ratios %s; of each two pairs (both orders) %s, median %.2f;"
+          " tables %s" % (statistics.median(a for a, _ in p), statistics.median(b for _, b in p),
+                          ratio_text(ratios, 2), ratio_text(balanced(ratios), 2), med,
+                          "identical" if same else "DIFFER"))
     os.remove(soft_out)
     if not same:
         sys.exit("the build without the x87 unit wrote another table")
@@ -292,10 +300,12 @@ def against_release(label, tabwerk, release, raw, cfg, ram):
         with open(a, "rb") as x, open(b, "rb") as y:
             same = x.read() == y.read()
         ratios = [x / max(y, 1e-6) for x, y in p]
-        result[tz] = statistics.median(ratios)
-        print("  TZ %-14s CPU s %.3f against %.3f (medians), ratios %s, median %.3f; tables %s" % (
-            tz or "unset", statistics.median(x for x, _ in p), statistics.median(y for _, y in p),
-            ratio_text(ratios, 2), result[tz], "identical" if same else "DIFFER"))
+        result[tz] = statistics.median(balanced(ratios))
+        print("  TZ %-14s CPU s %.3f against %.3f (medians), ratios %s; of each two pairs (both orders) %s,"
+              " median %.3f; tables %s" % (
+                  tz or "unset", statistics.median(x for x, _ in p), statistics.median(y for _, y in p),
+                  ratio_text(ratios, 2), ratio_text(balanced(ratios), 2), result[tz],
+                  "identical" if same else "DIFFER"))
         if not same:
             sys.exit("the %s wrote another table than the release build" % label)
     os.remove(a)

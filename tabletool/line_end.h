@@ -1,7 +1,7 @@
 // The end of a line: the first LF from where the line begins.
 //
 // Lines of a logger file are short, where the library's memchr spends more
-// on its set-up than on the search. So the first 64 bytes are looked at 16
+// on its set-up than on the search. So the first 128 bytes are looked at 16
 // at a time inline (SSE2 on x86-64, NEON on aarch64), the rest, and
 // everything on other machines, by memchr. The 16-byte loads may read up
 // to 15 bytes past the end of the search; the line reader keeps them
@@ -32,7 +32,7 @@ inline const char* find_line_end_plain(const char* p, const char* end) {
 
 inline const char* find_line_end(const char* p, const char* end) {
 #if defined(TABWERK_LINE_END_SSE2) || defined(TABWERK_LINE_END_NEON)
-    const char* const inline_end = end - p > 64 ? p + 64 : end;
+    const char* const inline_end = end - p > 128 ? p + 128 : end;
 #if defined(TABWERK_LINE_END_SSE2)
     const __m128i lf = _mm_set1_epi8('\n');
     for (; p < inline_end; p += 16) {

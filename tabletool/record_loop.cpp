@@ -43,9 +43,7 @@ bool stops_numbers(char sep) {
 struct Step {
     enum Use : unsigned char { skip, scale, as_read };
     std::size_t slot;
-    Use use;
-    double offset;
-    double faktor;
+    Use use;  // scale and as_read are both stored as read; see Scaling
     FieldShape shape;  // the column's field in the line before
 
     // Stores a field's reading as read; a field without a number leaves
@@ -90,7 +88,7 @@ bool record_loop(LineReader& in, int separator) {
         const Spalte& s = feld[static_cast<std::size_t>(i)];
         const bool as_read = std::bit_cast<std::uint64_t>(s.offset) == 0 && s.faktor == 1.0;
         const Step::Use use = s.ausgabe == 0 ? Step::skip : as_read ? Step::as_read : Step::scale;
-        steps.push_back({static_cast<std::size_t>(i), use, s.offset, s.faktor, {}});
+        steps.push_back({static_cast<std::size_t>(i), use, {}});
         if (use == Step::scale) scalings.push_back({static_cast<std::size_t>(i), s.offset, s.faktor});
     }
     // A data line holds spalten + 2 separators after its first character, the

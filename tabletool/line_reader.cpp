@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "line_end.h"
 
@@ -10,31 +11,76 @@ namespace tabwerk {
 // The block's bytes after its end are kept readable for both searches.
 static_assert(kLineEndReadAhead <= LineReader::kReadAhead + 1);
 
-LineReader::LineReader(std::FILE* file, std::size_t block_size)
-    : file_(file), block_(std::make_unique_for_overwrite<char[]>(block_size + 1 + kReadAhead)), block_size_(block_size) {}
+LineReader::LineReader(std::FILE* file, std::size_t block_size, ReadAhead ahead)
+    : file_(file),
+      block_(std::make_unique_for_overwrite<char[]>(block_size + 1 + kReadAhead)),
+      block_size_(block_size),
+      ahead_mode_(ahead) {
+    next_block_.reader = this;
+}
 
 bool LineReader::prime() {
     if (pos_ == end_ && !at_end_) refill();
     return !failed_;
 }
 
+LineReader::Filled LineReader::fill(char* block) const {
+    Filled f;
+    f.end = std::fread(block, 1, block_size_, file_);
+    if (f.end < block_size_) {
+        f.at_end = true;
+        f.failed = std::ferror(file_) != 0;
+    }
+    if (const void* z = std::memchr(block, 26, f.end)) {
+        f.end = static_cast<std::size_t>(static_cast<const char*>(z) - block);
+        f.at_end = true;
+    }
+    // What a line at the block's end may read after it.
+    std::memset(block + f.end, 0, 1 + kReadAhead);
+    const void* nul = std::memchr(block, 0, f.end);
+    f.nul = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - block) : f.end;
+    return f;
+}
+
 bool LineReader::refill() {
     pos_ = 0;
     end_ = 0;
     if (at_end_) return false;
-    end_ = std::fread(block_.get(), 1, block_size_, file_);
-    if (end_ < block_size_) {
-        at_end_ = true;
-        if (std::ferror(file_)) failed_ = true;
+    Filled f;
+    if (reader_.busy()) {
+        reader_.wait();
+        std::swap(block_, ahead_);
+        f = ahead_filled_;
+    } else {
+        f = fill(block_.get());
     }
-    if (const void* z = std::memchr(block_.get(), 26, end_)) {
-        end_ = static_cast<std::size_t>(static_cast<const char*>(z) - block_.get());
-        at_end_ = true;
-    }
-    // What a line at the block's end may read after it.
-    std::memset(block_.get() + end_, 0, 1 + kReadAhead);
-    nul_ = first_nul(0);
+    end_ = f.end;
+    at_end_ = f.at_end;
+    if (f.failed) failed_ = true;
+    nul_ = f.nul;
+    if (!at_end_) read_next();
     return end_ > 0;
+}
+
+void LineReader::read_next() {
+    if (ahead_mode_ == ReadAhead::never) return;
+    if (!reader_.started()) {
+        if (ahead_mode_ == ReadAhead::automatic && !BackgroundJob::pays()) {
+            ahead_mode_ = ReadAhead::never;
+            return;
+        }
+        try {
+            ahead_ = std::make_unique_for_overwrite<char[]>(block_size_ + 1 + kReadAhead);
+        } catch (const std::bad_alloc&) {
+            ahead_mode_ = ReadAhead::never;
+            return;
+        }
+        if (!reader_.start()) {
+            ahead_mode_ = ReadAhead::never;
+            return;
+        }
+    }
+    reader_.post(next_block_);
 }
 
 std::size_t LineReader::first_nul(std::size_t from) const {
@@ -72,9 +118,11 @@ bool LineReader::next(Line& line) {
         bool cut = false;
         try {
             do {
-                const char* from = base + pos_;
+                // Each refill may hand over another block.
+                char* const b = block_.get();
+                const char* from = b + pos_;
                 const char* stop = static_cast<const char*>(std::memchr(from, '\n', end_ - pos_));
-                const char* upto = stop != nullptr ? stop : base + end_;
+                const char* upto = stop != nullptr ? stop : b + end_;
                 if (!cut) {
                     const char* nul =
                         static_cast<const char*>(std::memchr(from, 0, static_cast<std::size_t>(upto - from)));
@@ -82,7 +130,7 @@ bool LineReader::next(Line& line) {
                     spill_.insert(spill_.end(), from, cut ? nul : upto);
                 }
                 if (stop != nullptr) {
-                    pos_ = static_cast<std::size_t>(stop - base) + 1;
+                    pos_ = static_cast<std::size_t>(stop - b) + 1;
                     found = true;
                     break;
                 }

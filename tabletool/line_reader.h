@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "background_job.h"
+
 namespace tabwerk {
 
 struct Line {
@@ -24,11 +26,20 @@ struct Line {
     bool has_line_end;   // terminated, and no NUL cut the line end away
 };
 
+// Whether the next block is read on a thread of its own while the lines of
+// the one before are handed out: automatic once a block came back full on
+// a machine that runs two threads at once (a file of one block never
+// starts a thread); always and never for the tests.
+enum class ReadAhead { automatic, always, never };
+
 class LineReader {
 public:
     static constexpr std::size_t kReadAhead = 16;
 
-    explicit LineReader(std::FILE* file, std::size_t block_size = std::size_t{1} << 20);
+    explicit LineReader(std::FILE* file, std::size_t block_size = std::size_t{1} << 20,
+                        ReadAhead ahead = ReadAhead::automatic);
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
 
     // Reads the first block now, so that a file that cannot be read is
     // noticed before anything else is done. Returns false on a read error.
@@ -40,8 +51,26 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    // What reading a block found: its bytes up to a Ctrl-Z, whether the
+    // file ends there, a read error, the first NUL (or end).
+    struct Filled {
+        std::size_t end = 0;
+        bool at_end = false;
+        bool failed = false;
+        std::size_t nul = 0;
+    };
+    // Reads the file's next block into block and zeroes the bytes after it;
+    // touches nothing of the reader but the file.
+    Filled fill(char* block) const;
     bool refill();
+    // Has the block after this one read on the reader's thread.
+    void read_next();
     std::size_t first_nul(std::size_t from) const;
+
+    struct NextBlock final : BackgroundJob::Job {
+        LineReader* reader = nullptr;
+        void run() override { reader->ahead_filled_ = reader->fill(reader->ahead_.get()); }
+    };
 
     std::FILE* file_;
     // Not zero-filled: a small file touches only the bytes it fills.
@@ -55,6 +84,12 @@ private:
     // looked for once per block and after each NUL, not once per line.
     std::size_t nul_ = 0;
     std::vector<char> spill_;  // a line that crosses blocks
+    ReadAhead ahead_mode_;
+    // The block after block_, while its reading runs or once it is done.
+    std::unique_ptr<char[]> ahead_;
+    Filled ahead_filled_;
+    NextBlock next_block_;
+    BackgroundJob reader_;  // last: waits for a reading still in hand before the blocks go
 };
 
 }  // namespace tabwerk

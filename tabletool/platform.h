@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <thread>
 
 namespace tabwerk::platform {
 
@@ -140,5 +141,10 @@ bool window_is_own();
 
 // Waits for one key at the console, unechoed.
 void wait_for_key();
+
+// Starts a thread that runs fn(arg). It takes none of the stop signals
+// (POSIX): they stay with the main thread, which sets up and clears the
+// removal of a temporary table. False when the system gives no thread.
+bool start_thread(std::thread& out, void (*fn)(void*), void* arg);
 
 }  // namespace tabwerk::platform

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <random>
+#include <system_error>
 
 #include "platform.h"
 
@@ -318,5 +319,15 @@ bool local_time(std::time_t t, std::tm& out) { return localtime_r(&t, &out) != n
 bool window_is_own() { return false; }
 
 void wait_for_key() {}
+
+bool start_thread(std::thread& out, void (*fn)(void*), void* arg) {
+    const StopsHeld held;  // the new thread starts with the mask of this one
+    try {
+        out = std::thread(fn, arg);
+    } catch (const std::exception&) {  // std::system_error, or no memory for its state
+        return false;
+    }
+    return true;
+}
 
 }  // namespace tabwerk::platform

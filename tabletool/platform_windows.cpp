@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "platform.h"
 
@@ -318,6 +319,15 @@ void wait_for_key() {
     // Arrows and function keys come as 0 or 0xE0 and a second code.
     const int key = _getch();
     if (key == 0 || key == 0xE0) _getch();
+}
+
+bool start_thread(std::thread& out, void (*fn)(void*), void* arg) {
+    try {
+        out = std::thread(fn, arg);
+    } catch (const std::exception&) {  // std::system_error, or no memory for its state
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tabwerk::platform

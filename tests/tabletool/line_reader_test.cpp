@@ -13,9 +13,10 @@ namespace {
 
 // Each line as text plus a mark: '|' line end kept, '!' terminated but the
 // line end cut away by a NUL, '$' no line end at all.
-std::vector<std::string> lines_of(const std::string& bytes, std::size_t block) {
+std::vector<std::string> lines_of(const std::string& bytes, std::size_t block,
+                                  tabwerk::ReadAhead ahead = tabwerk::ReadAhead::never) {
     testutil::MemFile f(bytes);
-    tabwerk::LineReader in(f.get(), block);
+    tabwerk::LineReader in(f.get(), block, ahead);
     std::vector<std::string> out;
     tabwerk::Line line{};
     while (in.next(line)) {
@@ -33,11 +34,15 @@ struct ReaderCase {
 
 class LineReaderCases : public testing::TestWithParam<ReaderCase> {};
 
-// Every case is read with blocks of 1 to 7 bytes and a large block: lines that
-// cross block ends must come out the same.
+// Every case is read with blocks of 1 to 7 bytes and a large block, each
+// block read in turn and the next one read ahead on the reader's thread:
+// lines that cross block ends must come out the same.
 TEST_P(LineReaderCases, SameLinesForEveryBlockSize) {
     const ReaderCase& c = GetParam();
-    for (std::size_t block : {1, 2, 3, 5, 7, 1 << 16}) EXPECT_EQ(lines_of(c.bytes, block), c.lines) << "block " << block;
+    for (const auto ahead : {tabwerk::ReadAhead::never, tabwerk::ReadAhead::always})
+        for (std::size_t block : {1, 2, 3, 5, 7, 1 << 16})
+            EXPECT_EQ(lines_of(c.bytes, block, ahead), c.lines)
+                << "block " << block << (ahead == tabwerk::ReadAhead::always ? ", read ahead" : "");
 }
 
 using S = std::string;

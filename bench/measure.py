@@ -26,6 +26,8 @@ Where the figures come from:
   ratios.
 - Peak memory: one more run under /usr/bin/time (a process started straight
   from python would count python's own memory).
+- What the table costs: the 100 MB run to /dev/null, to a new name and over
+  the old table, in rounds.
 - The disk: the 100 MB run with raw file and table in WORKDIR, in turn with
   the same run in RAM. The difference of the wall times is what the disk
   adds, mostly the flush the table's replacement needs; the time inside the
@@ -261,6 +263,36 @@ def against_mawk(tabwerk, mawk, raw, cfg, ram):
             ratio_text(ratios), medians[tz]))
     os.remove(awk_out)
     return medians
+
+
+def table_cost(tabwerk, raw, cfg, ram):
+    """What the table costs on top of the conversion: the 100 MB run with
+    the table going to /dev/null (written nowhere), to a new name (written
+    into the RAM file system), and over the table of the run before
+    (written, and the old one's pages freed when it is replaced), in
+    rounds; the new name is removed before each of its runs, untimed."""
+    env = zone_env(BERLIN)
+    fresh = os.path.join(ram, "tabelle_neu.csv")
+    kept = os.path.join(ram, "tabelle_alt.csv")
+    spawn([tabwerk, raw, cfg, kept], env)
+    runs = {"null": [], "fresh": [], "replace": []}
+    for i in range(RUNS + 1):
+        if os.path.exists(fresh):
+            os.remove(fresh)
+        for key, out in (("null", os.devnull), ("fresh", fresh), ("replace", kept)):
+            if key == "fresh" and i == 0:
+                continue
+            r = spawn([tabwerk, raw, cfg, out], env)[0]
+            if i:
+                runs[key].append(r)
+    wall = {k: statistics.median(v) for k, v in runs.items()}
+    print("\nWhat the table costs, 100 MB, TZ %s, %d rounds (wall s, medians): to /dev/null %.3f, to a new name\n"
+          "%.3f (writing the table +%.3f), over the old table %.3f (freeing the old one +%.3f)" % (
+              BERLIN, RUNS, wall["null"], wall["fresh"], wall["fresh"] - wall["null"], wall["replace"],
+              wall["replace"] - wall["fresh"]))
+    for path in (fresh, kept):
+        if os.path.exists(path):
+            os.remove(path)
 
 
 def without_x87(soft, release, raw, cfg, ram):
@@ -508,6 +540,7 @@ def main():
         raw100 = in_ram(raw100_disk, ram, is_ram)
 
         awk = against_mawk(tabwerk, mawk, raw100, cfg, ram) if mawk else None
+        table_cost(tabwerk, raw100, cfg, ram)
 
         if release != tabwerk:
             against_release("package build", tabwerk, release, raw100, cfg, ram)

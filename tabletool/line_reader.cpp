@@ -7,6 +7,15 @@
 #include "line_end.h"
 
 namespace tabwerk {
+namespace {
+
+// Where the first NUL of block[from, end) stands, or end.
+std::size_t nul_at(const char* block, std::size_t from, std::size_t end) {
+    const void* nul = std::memchr(block + from, 0, end - from);
+    return nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - block) : end;
+}
+
+}  // namespace
 
 // The block's bytes after its end are kept readable for both searches.
 static_assert(kLineEndReadAhead <= LineReader::kReadAhead + 1);
@@ -37,8 +46,7 @@ LineReader::Filled LineReader::fill(char* block) const {
     }
     // What a line at the block's end may read after it.
     std::memset(block + f.end, 0, 1 + kReadAhead);
-    const void* nul = std::memchr(block, 0, f.end);
-    f.nul = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - block) : f.end;
+    f.nul = nul_at(block, 0, f.end);
     return f;
 }
 
@@ -77,16 +85,14 @@ void LineReader::read_next() {
         }
         if (!reader_.start()) {
             ahead_mode_ = ReadAhead::never;
+            ahead_.reset();  // the block is read in turn from here on
             return;
         }
     }
     reader_.post(next_block_);
 }
 
-std::size_t LineReader::first_nul(std::size_t from) const {
-    const void* nul = std::memchr(block_.get() + from, 0, end_ - from);
-    return nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - block_.get()) : end_;
-}
+std::size_t LineReader::first_nul(std::size_t from) const { return nul_at(block_.get(), from, end_); }
 
 bool LineReader::next(Line& line) {
     if (failed_) return false;

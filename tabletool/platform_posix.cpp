@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <random>
-#include <system_error>
 
 #include "platform.h"
 

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <random>
 #include <string>
-#include <system_error>
 
 #include "platform.h"
 

@@ -54,16 +54,19 @@ void TableWriter::header() {
     whole_row_fits_ = longest_row_ <= static_cast<std::size_t>(limit_ - buf_.get());
 }
 
+void TableWriter::set_date(const LocalFields& lf) {
+    if (lf.day_count == date_day_) return;
+    char tmp[64];
+    date_len_ = static_cast<std::size_t>(std::snprintf(tmp, sizeof tmp, "%02d.%02d.%04d;", lf.day, lf.month, lf.year));
+    date_len_ = std::min(date_len_, sizeof date_);
+    std::memcpy(date_, tmp, date_len_);
+    date_day_ = lf.day_count;
+}
+
 int TableWriter::new_minute(std::int64_t t) {
     LocalFields lf;
     clock_.at(t, lf);
-    if (lf.day_count != date_day_) {
-        char tmp[64];
-        date_len_ = static_cast<std::size_t>(std::snprintf(tmp, sizeof tmp, "%02d.%02d.%04d;", lf.day, lf.month, lf.year));
-        date_len_ = std::min(date_len_, sizeof date_);
-        std::memcpy(date_, tmp, date_len_);
-        date_day_ = lf.day_count;
-    }
+    set_date(lf);
     std::memcpy(stamp_, date_, sizeof date_);
     char* p = stamp_ + date_len_;
     std::memcpy(p, fixdec::detail::kDigitPairs + 2 * lf.hour, 2);
@@ -119,13 +122,7 @@ void TableWriter::row(std::int64_t t) {
 void TableWriter::row_plain(std::int64_t t) {
     LocalFields lf;
     clock_.at(t, lf);
-    if (lf.day_count != date_day_) {
-        char tmp[64];
-        date_len_ = static_cast<std::size_t>(std::snprintf(tmp, sizeof tmp, "%02d.%02d.%04d;", lf.day, lf.month, lf.year));
-        date_len_ = std::min(date_len_, sizeof date_);
-        std::memcpy(date_, tmp, date_len_);
-        date_day_ = lf.day_count;
-    }
+    set_date(lf);
     // The row is built through a local pointer: stores through char* would
     // make the compiler reload the members after every byte.
     reserve(whole_row_fits_ ? longest_row_ : sizeof date_ + 8 + kCell + 2);

@@ -59,6 +59,8 @@ private:
     }
     void drain();
     void put(const char* s, std::size_t n);
+    // date_ and date_len_ for lf's day, unless they hold it already.
+    void set_date(const LocalFields& lf);
     // Asks the clock for t: the stamp of its minute, "DD.MM.YYYY;hh:mm:",
     // and the seconds that minute covers. Returns t's seconds field.
     int new_minute(std::int64_t t);

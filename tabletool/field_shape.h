@@ -47,11 +47,12 @@ inline std::uint64_t zero_bytes(std::uint64_t x) {
     return ~(((x & low7) + low7) | x | low7);
 }
 
-// Every byte of x a decimal digit: its high half 3, and still 3 with 6
-// added (a byte of 0xFA or more has failed the first test already).
+// Every byte of x a decimal digit: each byte's high bit stays clear with
+// 0x46 added and with 0x30 taken away, which only the digits do. Only a
+// byte that is not a digit sends a carry or borrow on, so the lowest such
+// byte gets none and shows its high bit in one of the two.
 inline bool eight_digits(std::uint64_t x) {
-    return ((x & 0xF0F0F0F0F0F0F0F0u) | (((x + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
-           0x3333333333333333u;
+    return (((x + 0x4646464646464646u) | (x - 0x3030303030303030u)) & 0x8080808080808080u) == 0;
 }
 
 // The number of eight digits, the first in the low byte.
@@ -73,7 +74,7 @@ public:
 
     // The reading of the field at p, when it fits the shape: [p, p + n)
     // holds it and p[n] is sep, p + n < end. Bytes up to p + kReadAhead
-    // may be read (p < end).
+    // may be read when p < end; at end (p == end) no field fits.
     bool read(const char* p, const char* end, char sep, const char*& sep_at, double& value) const {
         using namespace shape_detail;
         static constexpr double kPow10[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};

@@ -141,14 +141,15 @@ bool record_loop(LineReader& in, int separator) {
                         if (field_end != nullptr) st->shape.learn_skip(p, field_end);
                     }
                 } else {
-                    if (p >= end) {
-                        complete = false;
-                        break;
-                    }
                     double v;
                     if (st->shape.read(p, end, sep, field_end, v)) {
                         st->take({field_end, v, true}, w, empty);
                     } else {
+                        // No field fits a shape at the line's end.
+                        if (p >= end) {
+                            complete = false;
+                            break;
+                        }
                         const FieldScan f = scan_field(p, end, sep);
                         field_end = f.sep_at;
                         if (field_end != nullptr) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -88,6 +89,34 @@ TEST(ReadByShape, NeverLooksForTheSeparatorPastTheLineEnd) {
     double v = 0;
     EXPECT_FALSE(shape.read(now.p(), now.p() + 4, ',', at, v));
     EXPECT_TRUE(shape.read(now.p(), now.p() + 5, ',', at, v));
+    // At the line's end itself, where the record loop may ask, no field fits.
+    EXPECT_FALSE(shape.read(now.p() + 5, now.p() + 5, ',', at, v));
+}
+
+// The word's digit test against a byte-by-byte one, with one or two bytes
+// of every value among digits: a carry or borrow from a byte that is not a
+// digit must never let another such byte pass.
+TEST(EightDigits, AgreesWithTheTestOfEachByte) {
+    using tabwerk::shape_detail::eight_digits;
+    const auto plain = [](std::uint64_t x) {
+        for (int b = 0; b < 8; ++b)
+            if (static_cast<unsigned char>((x >> (8 * b)) - '0') >= 10) return false;
+        return true;
+    };
+    const std::uint64_t digits = 0x3932373135383034u;  // "40851729" from the low byte
+    for (int i = 0; i < 8; ++i) {
+        for (int j = i; j < 8; ++j) {
+            for (unsigned a = 0; a < 256; ++a) {
+                for (unsigned b = 0; b < 256; ++b) {
+                    std::uint64_t x = digits & ~(std::uint64_t{0xFF} << (8 * i)) & ~(std::uint64_t{0xFF} << (8 * j));
+                    x |= std::uint64_t{a} << (8 * i);
+                    if (j != i) x |= std::uint64_t{b} << (8 * j);
+                    ASSERT_EQ(eight_digits(x), plain(x)) << std::hex << x;
+                    if (j == i) break;
+                }
+            }
+        }
+    }
 }
 
 struct SkipCase {

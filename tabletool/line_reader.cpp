@@ -94,26 +94,13 @@ void LineReader::read_next() {
 
 std::size_t LineReader::first_nul(std::size_t from) const { return nul_at(block_.get(), from, end_); }
 
-bool LineReader::next(Line& line) {
+bool LineReader::next_from_refill(Line& line) {
     if (failed_) return false;
     if (pos_ == end_ && !refill()) return false;
 
     char* const base = block_.get();
-    const char* lf = find_line_end(base + pos_, base + end_);
-    if (lf != nullptr) {
-        // The common case: the whole line lies in the block.
-        line.text = base + pos_;
-        line.len = static_cast<std::size_t>(lf - line.text);
-        pos_ = static_cast<std::size_t>(lf - base) + 1;
-        line.terminated = true;
-        if (line.len > 0 && line.text[line.len - 1] == '\r') --line.len;
-        line.has_line_end = true;
-        const std::size_t start = static_cast<std::size_t>(line.text - base);
-        if (nul_ < start) nul_ = first_nul(start);  // passed: a cut line or a spilled one
-        if (nul_ < static_cast<std::size_t>(lf - base)) {
-            line.len = nul_ - start;
-            line.has_line_end = false;
-        }
+    if (const char* lf = find_line_end(base + pos_, base + end_)) {
+        in_block(line, lf);
     } else {
         // A line that crosses blocks is gathered in spill_. Once a NUL has
         // ended its text only the line end is looked for: the rest of the

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "background_job.h"
+#include "line_end.h"
 
 namespace tabwerk {
 
@@ -46,7 +47,18 @@ public:
     bool prime();
 
     // The next line; false when no character is left or reading failed.
-    bool next(Line& line);
+    // A line that lies whole in the block is handed out here, inline in
+    // the record loop; the rest takes next_from_refill.
+    bool next(Line& line) {
+        if (!failed_ && pos_ != end_) {
+            const char* const base = block_.get();
+            if (const char* lf = find_line_end(base + pos_, base + end_)) {
+                in_block(line, lf);
+                return true;
+            }
+        }
+        return next_from_refill(line);
+    }
 
     bool failed() const { return failed_; }
 
@@ -62,6 +74,24 @@ private:
     // Reads the file's next block into block and zeroes the bytes after it;
     // touches nothing of the reader but the file.
     Filled fill(char* block) const;
+    // The line from pos_ up to its LF at lf, which the block holds.
+    void in_block(Line& line, const char* lf) {
+        char* const base = block_.get();
+        line.text = base + pos_;
+        line.len = static_cast<std::size_t>(lf - line.text);
+        pos_ = static_cast<std::size_t>(lf - base) + 1;
+        line.terminated = true;
+        if (line.len > 0 && line.text[line.len - 1] == '\r') --line.len;
+        line.has_line_end = true;
+        const std::size_t start = static_cast<std::size_t>(line.text - base);
+        if (nul_ < start) nul_ = first_nul(start);  // passed: a cut line or a spilled one
+        if (nul_ < static_cast<std::size_t>(lf - base)) {
+            line.len = nul_ - start;
+            line.has_line_end = false;
+        }
+    }
+    // next past the block's end: a refill, or a line that crosses blocks.
+    bool next_from_refill(Line& line);
     bool refill();
     // Has the block after this one read on the reader's thread.
     void read_next();

@@ -10,6 +10,7 @@
 
 #include "calendar.h"
 #include "fixed_decimal.h"
+#include "tabwerk_state.h"
 
 namespace tabwerk {
 
@@ -92,6 +93,49 @@ private:
 // The table that the run has open (bound to outfile), and the row writer the
 // record loop calls for every regular row and gap row. Returns 0.
 extern TableWriter* tabelle;
-int Ausg(int t);
+inline int Ausg(int t) {
+    tabelle->row(t);
+    return 0;
+}
+
+// Inline: the record loop writes a row for every line it reads.
+inline void TableWriter::row(std::int64_t t) {
+    // Within the clock's current minute only the seconds move (unsigned:
+    // an earlier t is far out of range).
+    const std::uint64_t into = static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(minute_first_);
+    const int second = into < minute_count_ ? minute_second_ + static_cast<int>(into) : new_minute(t);
+    // The row is built through a local pointer: stores through char* would
+    // make the compiler reload the members after every byte.
+    reserve(whole_row_fits_ ? longest_row_ : sizeof date_ + 8 + kCell + 2);
+    char* p = cur_;
+    std::memcpy(p, stamp_, sizeof stamp_);
+    p += stamp_len_;
+    std::memcpy(p, fixdec::detail::kDigitPairs + 2 * second, 2);
+    p += 2;
+    const double* const w = werte.data();
+    const unsigned char* const empty = leer.data();
+    const auto cell = [&p, w, empty](int i) {
+        *p++ = ';';
+        if (!empty[i]) p += fixdec::write_tenths(p, w[i]);
+    };
+    if (whole_row_fits_) {
+        // Room for the longest row was made above: no test per cell.
+        for (const int i : wanted_) cell(i);
+    } else {
+        const char* limit = limit_;
+        for (const int i : wanted_) {
+            if (static_cast<std::size_t>(limit - p) < kCell + 2) {
+                cur_ = p;
+                drain();
+                p = cur_;
+                limit = limit_;
+            }
+            cell(i);
+        }
+    }
+    p[0] = '\r';
+    p[1] = '\n';
+    cur_ = p + 2;
+}
 
 }  // namespace tabwerk

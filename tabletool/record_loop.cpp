@@ -1,6 +1,5 @@
 #include "record_loop.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +29,17 @@ inline char* find_near(char* p, char* end, char c) {
         if (*p == c) return p;
     return find(p, end, c);
 }
+
+}  // namespace
+
+// Every byte stored, the ',' changed: a loop the compiler does 16 bytes at
+// a time, where std::replace, which stores the matches alone, goes byte by
+// byte (a third of the run on a line with ';' and decimal commas).
+void commas_to_points(char* p, char* end) {
+    for (; p != end; ++p) *p = *p == ',' ? '.' : *p;
+}
+
+namespace {
 
 // A number scan cannot run over such a separator, so a field's end is where
 // the scan of its number stopped when a separator stands there.
@@ -111,7 +121,7 @@ bool record_loop(LineReader& in, int separator) {
         if (!line.terminated) break;  // a last line without line end is not used
         char* const text = line.text;
         std::size_t len = line.len;
-        if (separator != ',') std::replace(text, text + len, ',', '.');
+        if (separator != ',') commas_to_points(text, text + len);
         if (line.has_line_end) text[len++] = sep;
         char* const end = text + len;
         if (len == 0 || text[0] == sep) continue;  // no date field

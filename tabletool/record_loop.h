@@ -10,4 +10,8 @@ namespace tabwerk {
 // rows. Returns false when reading failed.
 bool record_loop(LineReader& in, int separator);
 
+// Every ',' in [p, end) made a '.', what std::replace does: the decimal
+// commas of a line whose separator is not ','.
+void commas_to_points(char* p, char* end);
+
 }  // namespace tabwerk

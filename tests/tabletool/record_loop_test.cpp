@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -164,6 +165,23 @@ TEST_F(RecordLoop, RowsOfTheLongestCellsAroundTheBufferSize) {
         raw += "\n";
         row += "\n";
         EXPECT_EQ(convert(config, raw + raw), row + row) << n << " columns";
+    }
+}
+
+// The decimal commas of a line changed as std::replace changes them, for
+// every length around the 16 bytes a step and a ',' at every place, among
+// bytes next to it in value and a changed byte's neighbours untouched.
+TEST(CommasToPoints, ChangesWhatStdReplaceChanges) {
+    for (std::size_t len = 0; len <= 70; ++len) {
+        for (std::size_t at = 0; at <= len; ++at) {
+            std::string line(len + 2, '+');
+            for (std::size_t i = 1; i <= len; ++i) line[i] = "-,.+,\xAC"[(i * 7 + at) % 6];
+            if (at < len) line[1 + at] = ',';
+            std::string want = line;
+            std::replace(want.begin() + 1, want.end() - 1, ',', '.');
+            tabwerk::commas_to_points(line.data() + 1, line.data() + 1 + len);
+            ASSERT_EQ(line, want) << len << " bytes, ',' at " << at;
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 // Fuzz target: the line reader that reads the next block on a thread of its
 // own against the one that reads each block in turn, and both against one
 // block that holds the whole input. The first byte chooses the block size;
-// the lines (text, length, how they ended) must be the same.
+// the lines (text, length, how they ended) must be the same, and with the
+// commas changed by the reader the same with each ',' a '.'.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,10 +14,11 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& bytes, std::size_t block, tabwerk::ReadAhead ahead) {
+std::vector<std::string> lines_of(const std::string& bytes, std::size_t block, tabwerk::ReadAhead ahead,
+                                  tabwerk::Commas commas = tabwerk::Commas::kept) {
     const testutil::MemFile file(bytes);
     FUZZ_REQUIRE(file.get() != nullptr);
-    tabwerk::LineReader in(file.get(), block, ahead);
+    tabwerk::LineReader in(file.get(), block, ahead, commas);
     std::vector<std::string> out;
     tabwerk::Line line{};
     while (in.next(line)) {
@@ -37,5 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto whole = lines_of(bytes, bytes.size() + 1, tabwerk::ReadAhead::never);
     FUZZ_REQUIRE(lines_of(bytes, block, tabwerk::ReadAhead::never) == whole);
     FUZZ_REQUIRE(lines_of(bytes, block, tabwerk::ReadAhead::always) == whole);
+    // Commas changed a block at a time: the same lines, each ',' a '.'.
+    auto pointed = whole;
+    for (std::string& l : pointed) std::replace(l.begin(), l.end(), ',', '.');
+    FUZZ_REQUIRE(lines_of(bytes, block, tabwerk::ReadAhead::always, tabwerk::Commas::to_points) == pointed);
     return 0;
 }

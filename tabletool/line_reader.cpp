@@ -20,11 +20,16 @@ std::size_t nul_at(const char* block, std::size_t from, std::size_t end) {
 // The block's bytes after its end are kept readable for both searches.
 static_assert(kLineEndReadAhead <= LineReader::kReadAhead + 1);
 
-LineReader::LineReader(std::FILE* file, std::size_t block_size, ReadAhead ahead)
+void commas_to_points(char* p, char* end) {
+    for (; p != end; ++p) *p = *p == ',' ? '.' : *p;
+}
+
+LineReader::LineReader(std::FILE* file, std::size_t block_size, ReadAhead ahead, Commas commas)
     : file_(file),
       block_(std::make_unique_for_overwrite<char[]>(block_size + 1 + kReadAhead)),
       block_size_(block_size),
-      ahead_mode_(ahead) {
+      ahead_mode_(ahead),
+      commas_(commas) {
     next_block_.reader = this;
 }
 
@@ -44,6 +49,7 @@ LineReader::Filled LineReader::fill(char* block) const {
         f.end = static_cast<std::size_t>(static_cast<const char*>(z) - block);
         f.at_end = true;
     }
+    if (commas_ == Commas::to_points) tabwerk::commas_to_points(block, block + f.end);
     // What a line at the block's end may read after it.
     std::memset(block + f.end, 0, 1 + kReadAhead);
     f.nul = nul_at(block, 0, f.end);

@@ -33,12 +33,22 @@ struct Line {
 // starts a thread); always and never for the tests.
 enum class ReadAhead { automatic, always, never };
 
+// Whether every ',' of the file is read as '.': the decimal commas of a
+// raw file whose separator is not ','. Done a block at a time as the block
+// is read (on the reader's thread when it reads ahead), so that the bytes
+// are changed long before a line's fields are loaded from them.
+enum class Commas { kept, to_points };
+
+// Every ',' in [p, end) made a '.', as std::replace does; every byte is
+// stored, so that the compiler does it 16 bytes at a time.
+void commas_to_points(char* p, char* end);
+
 class LineReader {
 public:
     static constexpr std::size_t kReadAhead = 16;
 
     explicit LineReader(std::FILE* file, std::size_t block_size = std::size_t{1} << 20,
-                        ReadAhead ahead = ReadAhead::automatic);
+                        ReadAhead ahead = ReadAhead::automatic, Commas commas = Commas::kept);
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
@@ -61,6 +71,7 @@ public:
     }
 
     bool failed() const { return failed_; }
+    bool changes_commas() const { return commas_ == Commas::to_points; }
 
 private:
     // What reading a block found: its bytes up to a Ctrl-Z, whether the
@@ -115,6 +126,7 @@ private:
     std::size_t nul_ = 0;
     std::vector<char> spill_;  // a line that crosses blocks
     ReadAhead ahead_mode_;
+    const Commas commas_;  // read by fill on the reader's thread: never changed
     // The block after block_, while its reading runs or once it is done.
     std::unique_ptr<char[]> ahead_;
     Filled ahead_filled_;

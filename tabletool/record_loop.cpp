@@ -30,17 +30,6 @@ inline char* find_near(char* p, char* end, char c) {
     return find(p, end, c);
 }
 
-}  // namespace
-
-// Every byte stored, the ',' changed: a loop the compiler does 16 bytes at
-// a time, where std::replace, which stores the matches alone, goes byte by
-// byte (a third of the run on a line with ';' and decimal commas).
-void commas_to_points(char* p, char* end) {
-    for (; p != end; ++p) *p = *p == ',' ? '.' : *p;
-}
-
-namespace {
-
 // A number scan cannot run over such a separator, so a field's end is where
 // the scan of its number stopped when a separator stands there.
 bool stops_numbers(char sep) {
@@ -89,6 +78,9 @@ bool record_loop(LineReader& in, int separator) {
     // written over it, or the byte after a line cut by a NUL) stops every
     // scan.
     const bool fused = stops_numbers(sep);
+    // A reader that changes the commas of its blocks as it reads them has
+    // done it for every line, off the loop (see LineReader's Commas).
+    const bool line_commas = separator != ',' && !in.changes_commas();
     // The fixed form holds digits, '.' and ':' between its separators.
     const bool fixed_form = fused && sep != ':';
     const int columns = spalten;
@@ -121,7 +113,7 @@ bool record_loop(LineReader& in, int separator) {
         if (!line.terminated) break;  // a last line without line end is not used
         char* const text = line.text;
         std::size_t len = line.len;
-        if (separator != ',') commas_to_points(text, text + len);
+        if (line_commas) commas_to_points(text, text + len);
         if (line.has_line_end) text[len++] = sep;
         char* const end = text + len;
         if (len == 0 || text[0] == sep) continue;  // no date field

@@ -7,11 +7,9 @@
 namespace tabwerk {
 
 // Reads raw data lines until the end of the file and has Ausg write their
-// rows. Returns false when reading failed.
+// rows. Returns false when reading failed. A separator other than ','
+// makes the lines' commas decimal points; a reader built with
+// Commas::to_points has changed them already (never give it ',').
 bool record_loop(LineReader& in, int separator);
-
-// Every ',' in [p, end) made a '.', what std::replace does: the decimal
-// commas of a line whose separator is not ','.
-void commas_to_points(char* p, char* end);
 
 }  // namespace tabwerk

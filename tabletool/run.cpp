@@ -123,7 +123,7 @@ int run(int argc, char** argv) {
     bool read_ok;
     bool write_ok;
     {
-        LineReader in(raw, block);
+        LineReader in(raw, block, ReadAhead::automatic, separator != ',' ? Commas::to_points : Commas::kept);
         TableWriter writer(table.sink());
         tabelle = &writer;
         writer.header();

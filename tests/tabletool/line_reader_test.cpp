@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,10 @@ namespace {
 // Each line as text plus a mark: '|' line end kept, '!' terminated but the
 // line end cut away by a NUL, '$' no line end at all.
 std::vector<std::string> lines_of(const std::string& bytes, std::size_t block,
-                                  tabwerk::ReadAhead ahead = tabwerk::ReadAhead::never) {
+                                  tabwerk::ReadAhead ahead = tabwerk::ReadAhead::never,
+                                  tabwerk::Commas commas = tabwerk::Commas::kept) {
     testutil::MemFile f(bytes);
-    tabwerk::LineReader in(f.get(), block, ahead);
+    tabwerk::LineReader in(f.get(), block, ahead, commas);
     std::vector<std::string> out;
     tabwerk::Line line{};
     while (in.next(line)) {
@@ -45,6 +47,22 @@ TEST_P(LineReaderCases, SameLinesForEveryBlockSize) {
                 << "block " << block << (ahead == tabwerk::ReadAhead::always ? ", read ahead" : "");
 }
 
+// A reader that changes commas gives the same lines with every ',' a '.',
+// whichever block a line or its comma lies in.
+TEST_P(LineReaderCases, CommasChangedInEveryBlock) {
+    const ReaderCase& c = GetParam();
+    std::string bytes = c.bytes;
+    // Commas around every line end and inside the long lines.
+    for (std::size_t i = 0; i < bytes.size(); i += 3)
+        if (bytes[i] == 'x' || bytes[i] == 'y' || bytes[i] == 'a') bytes[i] = ',';
+    std::vector<std::string> want = lines_of(bytes, 1 << 16);
+    for (std::string& l : want) std::replace(l.begin(), l.end(), ',', '.');
+    for (const auto ahead : {tabwerk::ReadAhead::never, tabwerk::ReadAhead::always})
+        for (std::size_t block : {1, 2, 3, 5, 7, 1 << 16})
+            EXPECT_EQ(lines_of(bytes, block, ahead, tabwerk::Commas::to_points), want)
+                << "block " << block << (ahead == tabwerk::ReadAhead::always ? ", read ahead" : "");
+}
+
 using S = std::string;
 INSTANTIATE_TEST_SUITE_P(TextMode, LineReaderCases, testing::Values(
     ReaderCase{"", {}},
@@ -61,6 +79,23 @@ INSTANTIATE_TEST_SUITE_P(TextMode, LineReaderCases, testing::Values(
     ReaderCase{S("\0\n", 2), {"!"}},
     ReaderCase{S("ab\0", 3), {"ab$"}},
     ReaderCase{S(3000, 'x') + "\r\n" + S(2500, 'y'), {S(3000, 'x') + "|", S(2500, 'y') + "$"}}));
+
+// The decimal commas of a line changed as std::replace changes them, for
+// every length around the 16 bytes a step and a ',' at every place, among
+// bytes next to it in value and a changed byte's neighbours untouched.
+TEST(CommasToPoints, ChangesWhatStdReplaceChanges) {
+    for (std::size_t len = 0; len <= 70; ++len) {
+        for (std::size_t at = 0; at <= len; ++at) {
+            std::string line(len + 2, '+');
+            for (std::size_t i = 1; i <= len; ++i) line[i] = "-,.+,\xAC"[(i * 7 + at) % 6];
+            if (at < len) line[1 + at] = ',';
+            std::string want = line;
+            std::replace(want.begin() + 1, want.end() - 1, ',', '.');
+            tabwerk::commas_to_points(line.data() + 1, line.data() + 1 + len);
+            ASSERT_EQ(line, want) << len << " bytes, ',' at " << at;
+        }
+    }
+}
 
 TEST(LineReader, ReportsAReadError) {
     std::FILE* dir = tabwerk::platform::open_read("/");  // a folder opens, reading it fails

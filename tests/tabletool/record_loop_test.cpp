@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,14 +18,18 @@ namespace {
 
 // Converts raw data with the given configuration; returns the table's rows
 // after the header, with every CR LF shown as '\n'.
-std::string convert(const std::string& config, const std::string& raw, std::size_t block = 1 << 16) {
+// With reader_commas the raw file's reader changes the decimal commas (as a
+// run has it do), otherwise the record loop changes them line by line.
+std::string convert(const std::string& config, const std::string& raw, std::size_t block = 1 << 16,
+                    bool reader_commas = false) {
     testutil::MemFile cf(config);
     tabwerk::LineReader cin(cf.get(), block);
     int separator = 44;
     tabwerk::Minzeit = 0;
     tabwerk::read_config(cin, separator);
     testutil::MemFile rf(raw);
-    tabwerk::LineReader rin(rf.get(), block);
+    tabwerk::LineReader rin(rf.get(), block, tabwerk::ReadAhead::automatic,
+                            reader_commas && separator != ',' ? tabwerk::Commas::to_points : tabwerk::Commas::kept);
     std::FILE* out = std::tmpfile();
     std::string table;
     {
@@ -77,6 +80,9 @@ TEST_P(LoopCases, WritesRows) {
     const LoopCase& c = GetParam();
     EXPECT_EQ(convert(c.config, c.raw), c.rows) << c.what;
     EXPECT_EQ(convert(c.config, c.raw, 5), c.rows) << c.what << " (small blocks)";
+    // The decimal commas changed by the reader, a block at a time.
+    EXPECT_EQ(convert(c.config, c.raw, 1 << 16, true), c.rows) << c.what << " (commas changed by the reader)";
+    EXPECT_EQ(convert(c.config, c.raw, 5, true), c.rows) << c.what << " (commas changed by the reader, small blocks)";
 }
 
 INSTANTIATE_TEST_SUITE_P(DataLines, LoopCases, testing::Values(
@@ -165,23 +171,6 @@ TEST_F(RecordLoop, RowsOfTheLongestCellsAroundTheBufferSize) {
         raw += "\n";
         row += "\n";
         EXPECT_EQ(convert(config, raw + raw), row + row) << n << " columns";
-    }
-}
-
-// The decimal commas of a line changed as std::replace changes them, for
-// every length around the 16 bytes a step and a ',' at every place, among
-// bytes next to it in value and a changed byte's neighbours untouched.
-TEST(CommasToPoints, ChangesWhatStdReplaceChanges) {
-    for (std::size_t len = 0; len <= 70; ++len) {
-        for (std::size_t at = 0; at <= len; ++at) {
-            std::string line(len + 2, '+');
-            for (std::size_t i = 1; i <= len; ++i) line[i] = "-,.+,\xAC"[(i * 7 + at) % 6];
-            if (at < len) line[1 + at] = ',';
-            std::string want = line;
-            std::replace(want.begin() + 1, want.end() - 1, ',', '.');
-            tabwerk::commas_to_points(line.data() + 1, line.data() + 1 + len);
-            ASSERT_EQ(line, want) << len << " bytes, ',' at " << at;
-        }
     }
 }
 

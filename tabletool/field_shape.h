@@ -15,6 +15,7 @@
 #pragma once
 
 #include <bit>
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -64,6 +65,51 @@ inline std::uint64_t eight_digit_value(std::uint64_t x) {
            32;
 }
 
+// A field's value n / 10^f (n < 10^8, f <= 7) without a division: 10^-f
+// split as hi + lo, hi its first 26 bits and lo the rest rounded, so that
+// n * hi (27 + 26 bits) is exact and n * hi + n * lo, rounded once, is the
+// quotient correctly rounded.
+//
+// Why: the sum's error is below 1.5 * 2^-78 of the quotient (n * lo's
+// rounding and lo's own). A midpoint M between doubles lies farther
+// away: with 2^E <= n / 10^f < 2^(E+1) and M = (2k+1) 2^(E-53),
+// (n / 10^f - M) 10^f 2^(53-E) = 2^f (n 2^(53-E-f) - (2k+1) 5^f), an
+// even number less an odd one times 2^f (E <= 26, so 53 - E - f >= 20),
+// so |n / 10^f - M| >= 1 / (5^f 2^(53-E)), at least 2^-71 of the quotient.
+// Needs double arithmetic without excess precision or fused steps (the
+// build sets -ffp-contract=off).
+struct Reciprocal {
+    double hi;
+    double lo;
+};
+
+struct Reciprocals {
+    Reciprocal of[8];
+    constexpr Reciprocals() : of{} {
+        std::uint64_t p = 1;  // 10^f
+        for (int f = 0; f < 8; ++f, p *= 10) {
+            // hi = h 2^-k with 2^25 <= h < 2^26, h = floor(2^k / 10^f).
+            int k = 0;
+            while ((std::uint64_t{1} << k) / p < (std::uint64_t{1} << 25)) ++k;
+            const std::uint64_t h = (std::uint64_t{1} << k) / p;
+            const std::uint64_t rest = (std::uint64_t{1} << k) - h * p;  // 10^-f - hi = rest / 10^f 2^-k
+            double scale = 1;
+            for (int i = 0; i < k; ++i) scale /= 2;
+            of[f].hi = static_cast<double>(h) * scale;
+            of[f].lo = static_cast<double>(rest) / static_cast<double>(p) * scale;
+        }
+    }
+};
+
+inline constexpr Reciprocals kReciprocals{};
+
+inline double over_pow10(std::uint64_t n, unsigned f) {
+    static_assert(FLT_EVAL_METHOD == 0, "double arithmetic without excess precision");
+    const double d = static_cast<double>(n);
+    const Reciprocal& r = kReciprocals.of[f];
+    return d * r.hi + d * r.lo;
+}
+
 }  // namespace shape_detail
 
 class FieldShape {
@@ -77,7 +123,6 @@ public:
     // may be read when p < end; at end (p == end) no field fits.
     bool read(const char* p, const char* end, char sep, const char*& sep_at, double& value) const {
         using namespace shape_detail;
-        static constexpr double kPow10[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
         if (end - p <= static_cast<std::ptrdiff_t>(n_) || p[n_] != sep) return false;
         std::uint64_t x = load_word(p) & keep_;
         if ((x & mark_mask_) != marks_) return false;  // the sign and the point where they were
@@ -85,7 +130,7 @@ public:
         x = (x & below_) | ((x >> 8) & above_);  // the point taken out
         x = (x << pad_) | fill_;                 // the digits moved up, '0' below them
         if (!eight_digits(x)) return false;
-        const double v = static_cast<double>(eight_digit_value(x)) / kPow10[frac_];
+        const double v = over_pow10(eight_digit_value(x), frac_);
         value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | sign_);
         sep_at = p + n_;
         return true;

@@ -93,6 +93,29 @@ TEST(ReadByShape, NeverLooksForTheSeparatorPastTheLineEnd) {
     EXPECT_FALSE(shape.read(now.p() + 5, now.p() + 5, ',', at, v));
 }
 
+// A field's value without a division: the quotient n / 10^f correctly
+// rounded, as the division gives it, for every f, the smallest and the
+// largest n of eight digits and n spread over all of them. (All 8 * 10^8
+// cases were compared once.)
+TEST(OverPow10, GivesTheDivisionsQuotient) {
+    using tabwerk::shape_detail::over_pow10;
+    double p = 1;
+    for (unsigned f = 0; f < 8; ++f, p *= 10) {
+        const auto check = [&](std::uint64_t n) {
+            ASSERT_EQ(over_pow10(n, f), static_cast<double>(n) / p) << n << " / 10^" << f;
+        };
+        for (std::uint64_t n = 0; n < (1 << 17); ++n) check(n);
+        for (std::uint64_t n = 100000000 - (1 << 17); n < 100000000; ++n) check(n);
+        std::uint64_t x = 88172645463325252u;  // xorshift64
+        for (int i = 0; i < (1 << 18); ++i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            check(x % 100000000);
+        }
+    }
+}
+
 // The word's digit test against a byte-by-byte one, with one or two bytes
 // of every value among digits: a carry or borrow from a byte that is not a
 // digit must never let another such byte pass.

@@ -76,8 +76,8 @@ inline std::uint64_t eight_digit_value(std::uint64_t x) {
 // (n / 10^f - M) 10^f 2^(53-E) = 2^f (n 2^(53-E-f) - (2k+1) 5^f), an
 // even number less an odd one times 2^f (E <= 26, so 53 - E - f >= 20),
 // so |n / 10^f - M| >= 1 / (5^f 2^(53-E)), at least 2^-71 of the quotient.
-// Needs double arithmetic without excess precision or fused steps (the
-// build sets -ffp-contract=off).
+// Needs double arithmetic without excess precision; a fused multiply-add
+// would give the same, n * hi being exact.
 struct Reciprocal {
     double hi;
     double lo;

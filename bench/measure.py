@@ -50,7 +50,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEER = os.path.join(HERE, "tabelle.awk")
 RUNS = 5
-SOFT_PAIRS = 10
+# CPU time of a single run sways by a quarter on a busy host: enough pairs
+# that the median of their balanced ratios holds still.
+SOFT_PAIRS = 30
 PGO_PAIRS = 10
 START_PAIRS = 30
 LOOP_PAIRS = 5

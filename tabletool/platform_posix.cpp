@@ -320,6 +320,27 @@ bool window_is_own() { return false; }
 
 void wait_for_key() {}
 
+namespace {
+sigset_t file_limit_only() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGXFSZ);
+    return set;
+}
+}  // namespace
+
+// Only SIGXFSZ, which the write raises on its own thread: a stop sent to
+// the process still finds the main thread alone.
+FileLimitSignal::FileLimitSignal() {
+    const sigset_t set = file_limit_only();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+FileLimitSignal::~FileLimitSignal() {
+    const sigset_t set = file_limit_only();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 bool start_thread(std::thread& out, void (*fn)(void*), void* arg) {
     const StopsHeld held;  // the new thread starts with the mask of this one
     try {

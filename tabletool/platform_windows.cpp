@@ -321,6 +321,9 @@ void wait_for_key() {
     if (key == 0 || key == 0xE0) _getch();
 }
 
+FileLimitSignal::FileLimitSignal() = default;
+FileLimitSignal::~FileLimitSignal() = default;
+
 bool start_thread(std::thread& out, void (*fn)(void*), void* arg) {
     try {
         out = std::thread(fn, arg);

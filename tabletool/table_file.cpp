@@ -159,6 +159,10 @@ TableEnd TableFile::finish(const platform::FileTime* times) {
         return TableEnd::done;
     }
     if (way_ != TableWay::replace) return TableEnd::write_failed;
+    if (!behind_.flush()) {
+        abandon();
+        return TableEnd::write_failed;
+    }
     if (times != nullptr) files_.set_times(handle_, *times);
     const bool synced = files_.sync(handle_);
     open_ = false;
@@ -182,6 +186,7 @@ void TableFile::abandon() {
         stream_ = nullptr;
     }
     if (way_ == TableWay::replace) {
+        behind_.wait();  // no write of it left on the way
         if (open_) files_.close(handle_);
         open_ = false;
         files_.remove(temp_.c_str());

@@ -19,6 +19,7 @@
 
 #include "platform.h"
 #include "row_writer.h"
+#include "write_behind.h"
 
 namespace tabwerk {
 
@@ -54,7 +55,8 @@ public:
     // The stream when written in place, else null.
     std::FILE* stream() const { return stream_; }
     // Where the writer puts the rows.
-    TableSink& sink() { return way_ == TableWay::in_place ? static_cast<TableSink&>(direct_) : *this; }
+    // A temporary file is written behind (see WriteBehind).
+    TableSink& sink() { return way_ == TableWay::in_place ? static_cast<TableSink&>(direct_) : behind_; }
 
     // After the last row: closes the table; with a temporary file, sets its
     // times, flushes it to the device and renames it over the table's name.
@@ -64,6 +66,7 @@ public:
     void abandon();
 
 private:
+    // The temporary file's writes, run by behind_ (on its thread).
     bool write(const char* data, std::size_t n) override;
     bool flush() override { return true; }
     TableStart in_place();
@@ -80,6 +83,8 @@ private:
     std::uint64_t written_ = 0;
     std::FILE* stream_ = nullptr;
     StreamSink direct_{nullptr};
+    // Last: it goes first, its thread with it, while the rest still stands.
+    WriteBehind behind_{static_cast<TableSink&>(*this)};
 };
 
 }  // namespace tabwerk

@@ -45,7 +45,7 @@ private:
     // The first block is written at once; the second asks for the thread.
     enum class Way { first, second, behind, at_once };
     Way way_ = Way::first;
-    bool ok_ = true;      // the blocks so far written; the thread's while a block is in hand
+    bool ok_ = true;  // the blocks so far written; the thread's while a block is in hand
     std::unique_ptr<char[]> block_;  // the block in hand, from the second write on
     std::size_t room_ = 0;
     std::size_t n_ = 0;

@@ -149,9 +149,8 @@ bool start_thread(std::thread& out, void (*fn)(void*), void* arg);
 
 // For its lifetime, on a thread from start_thread, the signal of the file
 // size limit (SIGXFSZ, POSIX) reaches that thread when one of its writes
-// goes past the limit, as it reaches the main thread: a table written there
-// ends the run at that limit as it does on the main thread, the temporary
-// file removed. Nothing elsewhere.
+// goes past the limit: a table written there ends the run at that limit as
+// on the main thread, the temporary file removed. Nothing elsewhere.
 class FileLimitSignal {
 public:
     FileLimitSignal();

@@ -23,7 +23,6 @@ public:
     explicit WriteBehind(TableSink& out) : out_(out), job_(*this) {}
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
-    ~WriteBehind() { wait(); }
 
     // True at once when written behind; false once a write failed.
     bool write(const char* data, std::size_t n) override;
@@ -41,7 +40,6 @@ private:
 
     TableSink& out_;
     Job job_;
-    BackgroundJob thread_;
     // The first block is written at once; the second asks for the thread.
     enum class Way { first, second, behind, at_once };
     Way way_ = Way::first;
@@ -49,6 +47,7 @@ private:
     std::unique_ptr<char[]> block_;  // the block in hand, from the second write on
     std::size_t room_ = 0;
     std::size_t n_ = 0;
+    BackgroundJob thread_;  // last: waits for a block still in hand before the block goes
 };
 
 }  // namespace tabwerk

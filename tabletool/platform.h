@@ -76,12 +76,22 @@ enum class Head {
     busy,        // held open by another program that shares it with nobody
 };
 
+// The table's folder, opened once: the temporary file is made, named,
+// renamed and removed relative to it, so a folder swapped during the run
+// cannot redirect the rename, and a name is as long as the system allows
+// whatever the folder's path. POSIX uses the handle, Windows the path.
+struct Folder {
+    Handle handle = -1;
+    std::string path;  // with its separator, or "" for the current folder
+};
+
 // The calls that replacing the table makes, as an interface so that tests can
 // put failures in and watch their order. system_table_files() is the real one.
 //
-// A temporary file made by create() is removed when the process is stopped
-// by a signal (POSIX) or the console (Windows), until replace() or remove()
-// disposes of it.
+// A temporary file is locked while it is open (flock on POSIX; on Windows
+// its handle keeps others out), so that sweep() leaves it alone. One that
+// has a name is removed when the process is stopped by a signal (POSIX) or
+// the console (Windows), until replace() or remove() disposes of it.
 class TableFiles {
 public:
     virtual ~TableFiles() = default;
@@ -94,12 +104,32 @@ public:
     virtual Head read_head(const char* path, char* buffer, std::size_t size, std::size_t& got) = 0;
     // Whether this process may open the file for writing.
     virtual bool may_write(const char* path) = 0;
-    // Longest name of a file in folder ("" is the current one).
-    virtual std::size_t name_max(const char* folder) = 0;
+    // Opens the folder of path ("" is the current one); false when it
+    // cannot be opened.
+    virtual bool open_folder(const char* path, Folder& out) = 0;
+    virtual void close_folder(Folder& folder) = 0;
+    // Whether name in folder is a mount of its own (a file bind-mounted
+    // over it): no rename can replace it.
+    virtual bool mount_root(const Folder& folder, const char* name) = 0;
+    // Longest name of a file in the folder.
+    virtual std::size_t name_max(const Folder& folder) = 0;
     virtual std::uint64_t random() = 0;
-    // A new file, created exclusively, open for writing: permissions as a
-    // new file of fopen when fresh, owner only otherwise (see keep_owner).
-    virtual Made create(const char* path, bool fresh, Handle& out) = 0;
+    // Removes the folder's regular files of this user whose names are
+    // prefix and then `random_chars` of [0-9a-z] and that no process holds
+    // (a run that was killed, or lost its power, left them).
+    virtual void sweep(const Folder& folder, const char* prefix, std::size_t random_chars) = 0;
+    // A new file without a name (O_TMPFILE), open for writing and locked;
+    // it takes a name with give_name once complete. refused (or anything
+    // but ok): the system has none here, create() is the way.
+    // Permissions as a new file of fopen when fresh, owner only otherwise
+    // (see keep_owner).
+    virtual Made create_unnamed(const Folder& folder, bool fresh, Handle& out) = 0;
+    // A new file by name, created exclusively, open for writing and locked.
+    virtual Made create(const Folder& folder, const char* name, bool fresh, Handle& out) = 0;
+    // Links the unnamed file under name; exists when the name is taken.
+    virtual Made give_name(Handle file, const Folder& folder, const char* name) = 0;
+    // Whether name in folder is still the open file (no one removed it).
+    virtual bool still_named(Handle file, const Folder& folder, const char* name) = 0;
     // Gives an open file the owner, group and permission bits of like;
     // false when they cannot all be kept.
     virtual bool keep_owner(Handle file, const NameStatus& like) = 0;
@@ -109,12 +139,13 @@ public:
     virtual bool set_times(Handle file, const FileTime& time) = 0;
     // Waits until the file's data and times are on the device.
     virtual bool sync(Handle file) = 0;
+    // Also lets go of the file's lock.
     virtual bool close(Handle file) = 0;
     // Puts from in the place of to, in one step.
-    virtual bool replace(const char* from, const char* to) = 0;
-    virtual bool remove(const char* path) = 0;
+    virtual bool replace(const Folder& folder, const char* from, const char* to) = 0;
+    virtual bool remove(const Folder& folder, const char* name) = 0;
     // Waits until the folder's entries are on the device (POSIX).
-    virtual void sync_folder(const char* folder) = 0;
+    virtual void sync_folder(const Folder& folder) = 0;
     // A stream that writes the named file directly (fopen "wb").
     virtual std::FILE* open_direct(const char* path) = 0;
 };

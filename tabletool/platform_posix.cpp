@@ -1,5 +1,7 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,9 +60,11 @@ bool set_file_times(const char* path, const FileTime& time) {
 
 namespace {
 
-// The temporary table to remove when a signal stops the process. Set and
-// cleared with the stop signals blocked, read only by the handler.
+// The temporary table to remove when a signal stops the process: a name in
+// the folder of pending_folder. Set and cleared with the stop signals
+// blocked, read only by the handler.
 const char* volatile pending_removal = nullptr;
+volatile int pending_folder = AT_FDCWD;
 std::string pending_text;
 
 // Every signal whose default action ends the process and that a handler
@@ -91,7 +95,7 @@ sigset_t stop_signals() {
 // as the signal's default action does.
 extern "C" void on_stop_signal(int sig) {
     const char* const path = pending_removal;
-    if (path != nullptr) unlink(path);
+    if (path != nullptr) unlinkat(pending_folder, path, 0);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -143,6 +147,27 @@ private:
 };
 
 int fd_of(Handle h) { return static_cast<int>(h); }
+
+std::string proc_name(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// An exclusive lock that sweep() respects. A file system without flock
+// (ENOLCK, ENOSYS) leaves the file unlocked: sweep() cannot lock it either,
+// so it stays.
+bool lock(int fd) {
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        return errno != EWOULDBLOCK;
+    }
+}
+
+// Whether name in dir is the open file fd.
+bool names(int fd, int dir, const char* name) {
+    struct stat a {};
+    struct stat b {};
+    return fstat(fd, &a) == 0 && fstatat(dir, name, &b, AT_SYMLINK_NOFOLLOW) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
 
 class PosixTableFiles final : public TableFiles {
 public:
@@ -202,8 +227,44 @@ public:
 
     bool may_write(const char* path) override { return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0; }
 
-    std::size_t name_max(const char* folder) override {
-        const long n = pathconf(*folder != '\0' ? folder : ".", _PC_NAME_MAX);
+    bool open_folder(const char* path, Folder& out) override {
+        const char* const p = *path != '\0' ? path : ".";
+        int fd = open(p, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef O_PATH
+        // A folder that may not be listed still takes new files.
+        if (fd < 0 && errno == EACCES) fd = open(p, O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
+        if (fd < 0) return false;
+        out.handle = fd;
+        out.path = path;
+        return true;
+    }
+
+    void close_folder(Folder& folder) override {
+        if (folder.handle >= 0) ::close(fd_of(folder.handle));
+        folder.handle = -1;
+    }
+
+    bool mount_root(const Folder& folder, const char* name) override {
+        const int dir = fd_of(folder.handle);
+#if defined(STATX_MNT_ID) && defined(STATX_ATTR_MOUNT_ROOT)
+        struct statx file {};
+        struct statx home {};
+        if (statx(dir, name, 0, STATX_MNT_ID, &file) == 0 && statx(dir, "", AT_EMPTY_PATH, STATX_MNT_ID, &home) == 0) {
+            if ((file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                (file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+                return true;
+            if ((file.stx_mask & home.stx_mask & STATX_MNT_ID) != 0 && file.stx_mnt_id != home.stx_mnt_id) return true;
+            return file.stx_dev_major != home.stx_dev_major || file.stx_dev_minor != home.stx_dev_minor;
+        }
+#endif
+        struct stat file_st {};
+        struct stat home_st {};
+        return fstatat(dir, name, &file_st, 0) == 0 && fstat(dir, &home_st) == 0 && file_st.st_dev != home_st.st_dev;
+    }
+
+    std::size_t name_max(const Folder& folder) override {
+        const long n = fpathconf(fd_of(folder.handle), _PC_NAME_MAX);
         return n > 0 ? static_cast<std::size_t>(n) : 255;
     }
 
@@ -213,11 +274,66 @@ public:
                (static_cast<std::uint64_t>(getpid()) << 20);
     }
 
-    Made create(const char* path, bool fresh, Handle& out) override {
-        std::string text = path;
+    void sweep(const Folder& folder, const char* prefix, std::size_t random_chars) override {
+        const int dir = fd_of(folder.handle);
+        const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (listing < 0) return;
+        DIR* const entries = fdopendir(listing);
+        if (entries == nullptr) {
+            ::close(listing);
+            return;
+        }
+        const std::size_t n = std::strlen(prefix);
+        while (const dirent* e = readdir(entries)) {
+            const char* const name = e->d_name;
+            if (std::strlen(name) != n + random_chars || std::strncmp(name, prefix, n) != 0) continue;
+            bool ours = true;
+            for (std::size_t i = n; i < n + random_chars; ++i)
+                ours = ours && ((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'z'));
+            struct stat st {};
+            if (!ours || fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+                st.st_uid != geteuid())
+                continue;
+            const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) continue;
+            // Held by a running tabwerk: its lock is taken right after the
+            // file is made; the name must still be the file that was locked.
+            struct stat held {};
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+                fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == held.st_dev &&
+                st.st_ino == held.st_ino)
+                unlinkat(dir, name, 0);
+            ::close(fd);
+        }
+        closedir(entries);
+    }
+
+    Made create_unnamed(const Folder& folder, bool fresh, Handle& out) override {
+#ifdef O_TMPFILE
+        const int fd = openat(fd_of(folder.handle), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
+        if (fd < 0) return Made::refused;
+        // Named through /proc/self/fd at the end; without /proc, the other way.
+        struct stat st {};
+        if (fstatat(AT_FDCWD, proc_name(fd).c_str(), &st, 0) != 0 || !lock(fd)) {
+            ::close(fd);
+            return Made::refused;
+        }
+        out = fd;
+        return Made::ok;
+#else
+        (void)folder;
+        (void)fresh;
+        (void)out;
+        return Made::refused;
+#endif
+    }
+
+    Made create(const Folder& folder, const char* name, bool fresh, Handle& out) override {
+        std::string text = name;
+        const int dir = fd_of(folder.handle);
         const StopsHeld held;
         catch_stop_signals();
-        const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
+        const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
         if (fd < 0) {
             switch (errno) {
                 case EACCES:
@@ -226,10 +342,34 @@ public:
                 default: return Made::failed;
             }
         }
+        // Another run's sweep took it between the open and the lock: it is
+        // that run's to remove; this one takes another name.
+        if (!lock(fd) || !names(fd, dir, name)) {
+            ::close(fd);
+            return Made::exists;
+        }
         pending_text.swap(text);
+        pending_folder = dir;
         pending_removal = pending_text.c_str();
         out = fd;
         return Made::ok;
+    }
+
+    Made give_name(Handle file, const Folder& folder, const char* name) override {
+        std::string text = name;
+        const int dir = fd_of(folder.handle);
+        const StopsHeld held;
+        catch_stop_signals();
+        if (linkat(AT_FDCWD, proc_name(fd_of(file)).c_str(), dir, name, AT_SYMLINK_FOLLOW) != 0)
+            return errno == EEXIST ? Made::exists : Made::failed;
+        pending_text.swap(text);
+        pending_folder = dir;
+        pending_removal = pending_text.c_str();
+        return Made::ok;
+    }
+
+    bool still_named(Handle file, const Folder& folder, const char* name) override {
+        return names(fd_of(file), fd_of(folder.handle), name);
     }
 
     bool keep_owner(Handle file, const NameStatus& like) override {
@@ -280,25 +420,25 @@ public:
 
     bool close(Handle file) override { return ::close(fd_of(file)) == 0 || errno == EINTR; }
 
-    bool replace(const char* from, const char* to) override {
+    bool replace(const Folder& folder, const char* from, const char* to) override {
+        const int dir = fd_of(folder.handle);
         const StopsHeld held;
-        if (rename(from, to) != 0) return false;
+        if (renameat(dir, from, dir, to) != 0) return false;
         pending_removal = nullptr;
         return true;
     }
 
-    bool remove(const char* path) override {
+    bool remove(const Folder& folder, const char* name) override {
         const StopsHeld held;
-        const bool ok = unlink(path) == 0;
+        const bool ok = unlinkat(fd_of(folder.handle), name, 0) == 0;
         pending_removal = nullptr;
         return ok;
     }
 
-    void sync_folder(const char* folder) override {
-        const int fd = open(*folder != '\0' ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return;
-        fsync(fd);
-        ::close(fd);
+    // A folder opened only as a path (not listable) cannot be synced.
+    void sync_folder(const Folder& folder) override {
+        while (fsync(fd_of(folder.handle)) != 0 && errno == EINTR) {
+        }
     }
 
     std::FILE* open_direct(const char* path) override { return open_write(path); }

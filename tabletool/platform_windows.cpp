@@ -212,7 +212,18 @@ public:
         return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) == 0;
     }
 
-    std::size_t name_max(const char*) override { return 255; }
+    // Names are joined to the folder's path; no handle is kept.
+    bool open_folder(const char* path, Folder& out) override {
+        out.handle = -1;
+        out.path = path;
+        return true;
+    }
+
+    void close_folder(Folder&) override {}
+
+    bool mount_root(const Folder&, const char*) override { return false; }
+
+    std::size_t name_max(const Folder&) override { return 255; }
 
     std::uint64_t random() override {
         std::random_device device;
@@ -220,10 +231,44 @@ public:
                (static_cast<std::uint64_t>(GetCurrentProcessId()) << 20) ^ GetTickCount64();
     }
 
-    Made create(const char* path, bool, Handle& out) override {
+    // An open temporary file keeps this exclusive open out: only the
+    // files of runs that are gone are removed.
+    void sweep(const Folder& folder, const char* prefix, std::size_t random_chars) override {
+        const std::wstring start = wide((folder.path + prefix).c_str());
+        const std::wstring own = wide(prefix);
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((start + L"*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        do {
+            const std::wstring name = found.cFileName;
+            if (name.size() != own.size() + random_chars || name.compare(0, own.size(), own) != 0) continue;
+            bool ours = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+            for (std::size_t i = own.size(); i < name.size(); ++i)
+                ours = ours && ((name[i] >= L'0' && name[i] <= L'9') || (name[i] >= L'a' && name[i] <= L'z'));
+            if (!ours) continue;
+            const std::wstring path = wide(folder.path.c_str()) + name;
+            const HANDLE h = CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            if (h == INVALID_HANDLE_VALUE) continue;
+            FILE_DISPOSITION_INFO gone;
+            gone.DeleteFile = TRUE;
+            SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone);
+            CloseHandle(h);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+
+    Made create_unnamed(const Folder&, bool, Handle&) override { return Made::refused; }
+
+    Made give_name(Handle, const Folder&, const char*) override { return Made::failed; }
+
+    // The open handle keeps others from removing it (see sweep).
+    bool still_named(Handle, const Folder&, const char*) override { return true; }
+
+    Made create(const Folder& folder, const char* file, bool, Handle& out) override {
         static const bool caught = SetConsoleCtrlHandler(on_console_stop, TRUE) != 0;
         (void)caught;
-        std::wstring name = wide(path);
+        std::wstring name = wide((folder.path + file).c_str());
         AcquireSRWLockExclusive(&pending_lock);
         // No hidden attribute: the finished table would keep it.
         const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -268,8 +313,8 @@ public:
 
     bool close(Handle file) override { return CloseHandle(handle_of(file)) != 0; }
 
-    bool replace(const char* from, const char* to) override {
-        const std::wstring f = wide(from), t = wide(to);
+    bool replace(const Folder& folder, const char* from, const char* to) override {
+        const std::wstring f = wide((folder.path + from).c_str()), t = wide((folder.path + to).c_str());
         AcquireSRWLockExclusive(&pending_lock);
         const bool ok = MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
         if (ok) pending_removal.clear();
@@ -277,8 +322,8 @@ public:
         return ok;
     }
 
-    bool remove(const char* path) override {
-        const std::wstring p = wide(path);
+    bool remove(const Folder& folder, const char* name) override {
+        const std::wstring p = wide((folder.path + name).c_str());
         AcquireSRWLockExclusive(&pending_lock);
         const bool ok = DeleteFileW(p.c_str()) != 0;
         pending_removal.clear();
@@ -287,7 +332,7 @@ public:
     }
 
     // Folder entries reach the disk with MOVEFILE_WRITE_THROUGH.
-    void sync_folder(const char*) override {}
+    void sync_folder(const Folder&) override {}
 
     std::FILE* open_direct(const char* path) override { return open_write(path); }
 };

@@ -48,7 +48,10 @@ std::string follow_links(platform::TableFiles& files, const std::string& name) {
 }
 
 constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-constexpr std::size_t kRandomChars = 10;
+constexpr std::size_t kRandomChars = 8;
+// Between the table's name and the random part: no user's file is named so.
+constexpr char kMarker[] = ".tabwerk-";
+constexpr std::size_t kMarkerChars = sizeof kMarker - 1;
 
 }  // namespace
 
@@ -73,27 +76,42 @@ TableStart TableFile::open(const char* name) {
     const platform::NameStatus named = files_.inspect(name, true);
     if (named.exists && !named.regular) return in_place();
     target_ = follow_links(files_, name_);
-    folder_ = target_.substr(0, folder_length(target_));
-    if (!named.exists) {
+    const std::size_t cut = folder_length(target_);
+    if (named.exists) {
+        char head[16];
+        std::size_t got = 0;
+        switch (files_.read_head(name, head, 14, got)) {
+            case platform::Head::busy: return TableStart::cannot_create;
+            case platform::Head::unreadable: return TableStart::not_a_table;
+            case platform::Head::read: break;
+        }
+        if (!looks_like_table(head, got)) return TableStart::not_a_table;
+        // Every name of a hard-linked table sees the new one; a table that
+        // may not be written stays as fopen leaves it.
+        if (named.links > 1 || !files_.may_write(name)) return in_place();
+        const platform::NameStatus st = files_.inspect(target_.c_str(), true);
+        if (cut == target_.size() || !st.exists || !st.regular) return in_place();
+    } else if (cut == target_.size()) {
         // No file name (empty, a folder's, a system name): fopen says what
         // it is. Otherwise a new table, also where a dangling link points.
-        if (folder_.size() == target_.size()) return in_place();
-        return make_temporary(true, named);
+        return in_place();
     }
-    char head[16];
-    std::size_t got = 0;
-    switch (files_.read_head(name, head, 14, got)) {
-        case platform::Head::busy: return TableStart::cannot_create;
-        case platform::Head::unreadable: return TableStart::not_a_table;
-        case platform::Head::read: break;
-    }
-    if (!looks_like_table(head, got)) return TableStart::not_a_table;
-    // Every name of a hard-linked table sees the new one; a table that may
-    // not be written stays as fopen leaves it.
-    if (named.links > 1 || !files_.may_write(name)) return in_place();
-    const platform::NameStatus st = files_.inspect(target_.c_str(), true);
-    if (folder_.size() == target_.size() || !st.exists || !st.regular) return in_place();
-    return make_temporary(false, named);
+    base_ = target_.substr(cut);
+    if (!files_.open_folder(target_.substr(0, cut).c_str(), folder_)) return in_place();
+    folder_open_ = true;
+    // A rename cannot replace a mount; known now, before any row is made.
+    if (named.exists && files_.mount_root(folder_, base_.c_str())) return in_place();
+    // ".<name>.tabwerk-": hidden on POSIX, and no table's name; the name is
+    // shortened (not inside a UTF-8 sequence) so that the whole fits.
+    const std::size_t limit = files_.name_max(folder_);
+    const std::size_t fixed = 1 + kMarkerChars + kRandomChars;
+    std::size_t keep = std::min(base_.size(), limit > fixed ? limit - fixed : 0);
+    while (keep > 0 && keep < base_.size() && (static_cast<unsigned char>(base_[keep]) & 0xC0) == 0x80) --keep;
+    prefix_ = '.';
+    prefix_.append(base_, 0, keep);
+    prefix_ += kMarker;
+    files_.sweep(folder_, prefix_.c_str(), kRandomChars);
+    return make_temporary(!named.exists, named);
 }
 
 TableStart TableFile::in_place() {
@@ -104,23 +122,22 @@ TableStart TableFile::in_place() {
     return TableStart::ready;
 }
 
+std::string TableFile::temporary_name() {
+    std::uint64_t r = files_.random();
+    std::string temp = prefix_;
+    for (std::size_t i = 0; i < kRandomChars; ++i, r /= 36) temp += kDigits[r % 36];
+    return temp;
+}
+
 TableStart TableFile::make_temporary(bool fresh, const platform::NameStatus& like) {
-    // ".<name>.<random>": hidden on POSIX, and no table's name; the name is
-    // shortened (not inside a UTF-8 sequence) so that the whole fits.
-    const std::string base = target_.substr(folder_.size());
-    const std::size_t limit = files_.name_max(folder_.c_str());
-    const std::size_t room = limit > kRandomChars + 2 ? limit - kRandomChars - 2 : 0;
-    std::size_t keep = std::min(base.size(), room);
-    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    platform::Handle h = -1;
+    if (files_.create_unnamed(folder_, fresh, h) == platform::Made::ok) {
+        unnamed_ = true;
+        return opened(h, fresh, like);
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t r = files_.random();
-        std::string temp = folder_;
-        temp += '.';
-        temp.append(base, 0, keep);
-        temp += '.';
-        for (std::size_t i = 0; i < kRandomChars; ++i, r /= 36) temp += kDigits[r % 36];
-        platform::Handle h = -1;
-        switch (files_.create(temp.c_str(), fresh, h)) {
+        std::string temp = temporary_name();
+        switch (files_.create(folder_, temp.c_str(), fresh, h)) {
             case platform::Made::exists: continue;
             case platform::Made::refused:
                 // A folder that takes no new file: an existing table that may
@@ -130,16 +147,35 @@ TableStart TableFile::make_temporary(bool fresh, const platform::NameStatus& lik
             case platform::Made::ok: break;
         }
         temp_ = std::move(temp);
-        handle_ = h;
-        open_ = true;
-        way_ = TableWay::replace;
-        if (!fresh && !files_.keep_owner(handle_, like)) {
-            abandon();
-            return in_place();
-        }
-        return TableStart::ready;
+        return opened(h, fresh, like);
     }
     return TableStart::cannot_create;
+}
+
+TableStart TableFile::opened(platform::Handle h, bool fresh, const platform::NameStatus& like) {
+    handle_ = h;
+    open_ = true;
+    way_ = TableWay::replace;
+    if (!fresh && !files_.keep_owner(handle_, like)) {
+        abandon();
+        return in_place();
+    }
+    return TableStart::ready;
+}
+
+// The complete, synced file gets its temporary name, or shows it still
+// has it: another run's sweep takes only files that nobody holds.
+bool TableFile::take_a_name() {
+    if (!unnamed_) return files_.still_named(handle_, folder_, temp_.c_str());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = temporary_name();
+        switch (files_.give_name(handle_, folder_, temp.c_str())) {
+            case platform::Made::exists: continue;
+            case platform::Made::ok: temp_ = std::move(temp); return true;
+            default: return false;
+        }
+    }
+    return false;
 }
 
 bool TableFile::write(const char* data, std::size_t n) {
@@ -164,19 +200,21 @@ TableEnd TableFile::finish(const platform::FileTime* times) {
         return TableEnd::write_failed;
     }
     if (times != nullptr) files_.set_times(handle_, *times);
-    const bool synced = files_.sync(handle_);
-    open_ = false;
-    if (!files_.close(handle_) || !synced) {
+    if (!files_.sync(handle_)) {
         abandon();
         return TableEnd::write_failed;
     }
-    if (!files_.replace(temp_.c_str(), target_.c_str())) {
+    if (!take_a_name() || !files_.replace(folder_, temp_.c_str(), base_.c_str())) {
         abandon();
         return TableEnd::refused;
     }
     temp_.clear();
+    // Closed after the rename, so the lock holds until the file has the
+    // table's name; its data and times are on the device already.
+    open_ = false;
+    files_.close(handle_);
     way_ = TableWay::none;
-    files_.sync_folder(folder_.c_str());
+    files_.sync_folder(folder_);
     return TableEnd::done;
 }
 
@@ -189,10 +227,12 @@ void TableFile::abandon() {
         behind_.wait();  // no write of it left on the way
         if (open_) files_.close(handle_);
         open_ = false;
-        files_.remove(temp_.c_str());
+        if (!temp_.empty()) files_.remove(folder_, temp_.c_str());
         temp_.clear();
     }
     way_ = TableWay::none;
+    if (folder_open_) files_.close_folder(folder_);
+    folder_open_ = false;
 }
 
 }  // namespace tabwerk

@@ -7,9 +7,16 @@
 //   same folder, renamed over the name at the end (a symbolic link is
 //   followed to the file it names, and the link stays);
 // - a regular file with more than one link, a table this process may not
-//   write, one whose owner cannot be kept, or a folder that refuses new
-//   files: written in place, as fopen "wb" does;
+//   write, one whose owner cannot be kept, a mount of its own (a file
+//   bind-mounted there), or a folder that refuses new files: written in
+//   place, as fopen "wb" does;
 // - not a regular file (a device, a FIFO): written directly.
+//
+// The temporary file has no name while it is written where the system
+// allows that (Linux's O_TMPFILE): a run that is killed leaves nothing.
+// Elsewhere it is ".<table>.tabwerk-<8 of [0-9a-z]>", locked while open;
+// each run first removes the files of that form for its own table that no
+// running process holds, and no other file.
 #pragma once
 
 #include <cstddef>
@@ -71,13 +78,20 @@ private:
     bool flush() override { return true; }
     TableStart in_place();
     TableStart make_temporary(bool fresh, const platform::NameStatus& like);
+    TableStart opened(platform::Handle h, bool fresh, const platform::NameStatus& like);
+    std::string temporary_name();
+    bool take_a_name();
 
     platform::TableFiles& files_;
     TableWay way_ = TableWay::none;
     std::string name_;    // as given
     std::string target_;  // the file it leads to, links followed
-    std::string folder_;  // target_'s folder with its separator, or ""
-    std::string temp_;
+    std::string base_;    // target_'s own name, without its folder
+    platform::Folder folder_;
+    bool folder_open_ = false;
+    std::string prefix_;  // of every temporary name of this table
+    std::string temp_;    // the temporary file's name in folder_, "" while it has none
+    bool unnamed_ = false;
     platform::Handle handle_ = -1;
     bool open_ = false;
     std::uint64_t written_ = 0;

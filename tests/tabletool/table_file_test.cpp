@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +36,9 @@ public:
     std::set<std::string> failing;  // "write", "sync", "close", "replace", "keep_owner", "create:failed", ...
     int taken_names = 0;            // create answers "exists" this many times first
     std::size_t name_limit = 255;
-    std::vector<std::string> created;
+    std::vector<std::string> created;  // names tried, in the folder
+    std::vector<std::string> swept;    // prefixes swept
+    bool unnamed = false;              // the system's unnamed files are used
 
     platform::NameStatus inspect(const char* path, bool follow) override { return real_.inspect(path, follow); }
     bool read_link(const char* path, std::string& target) override { return real_.read_link(path, target); }
@@ -43,18 +46,45 @@ public:
         return real_.read_head(path, buffer, size, got);
     }
     bool may_write(const char* path) override { return real_.may_write(path); }
-    std::size_t name_max(const char*) override { return name_limit; }
+    bool open_folder(const char* path, platform::Folder& out) override { return real_.open_folder(path, out); }
+    void close_folder(platform::Folder& folder) override { real_.close_folder(folder); }
+    bool mount_root(const platform::Folder& folder, const char* name) override {
+        return failing.count("mount_root") != 0 || real_.mount_root(folder, name);
+    }
+    std::size_t name_max(const platform::Folder&) override { return name_limit; }
     std::uint64_t random() override { return real_.random(); }
-    platform::Made create(const char* path, bool fresh, platform::Handle& out) override {
+    void sweep(const platform::Folder& folder, const char* prefix, std::size_t random_chars) override {
+        swept.push_back(prefix);
+        real_.sweep(folder, prefix, random_chars);
+    }
+    platform::Made create_unnamed(const platform::Folder& folder, bool fresh, platform::Handle& out) override {
+        if (!unnamed) return platform::Made::refused;
         log("create");
-        created.push_back(path);
+        return real_.create_unnamed(folder, fresh, out);
+    }
+    platform::Made create(const platform::Folder& folder, const char* name, bool fresh,
+                          platform::Handle& out) override {
+        log("create");
+        created.push_back(name);
         if (taken_names > 0) {
             --taken_names;
             return platform::Made::exists;
         }
         if (failing.count("create:failed")) return platform::Made::failed;
         if (failing.count("create:refused")) return platform::Made::refused;
-        return real_.create(path, fresh, out);
+        return real_.create(folder, name, fresh, out);
+    }
+    platform::Made give_name(platform::Handle file, const platform::Folder& folder, const char* name) override {
+        log("give_name");
+        created.push_back(name);
+        if (taken_names > 0) {
+            --taken_names;
+            return platform::Made::exists;
+        }
+        return real_.give_name(file, folder, name);
+    }
+    bool still_named(platform::Handle file, const platform::Folder& folder, const char* name) override {
+        return log("still_named") && real_.still_named(file, folder, name);
     }
     bool keep_owner(platform::Handle file, const platform::NameStatus& like) override {
         return log("keep_owner") && real_.keep_owner(file, like);
@@ -75,12 +105,14 @@ public:
         const bool closed = real_.close(file);
         return log("close") && closed;
     }
-    bool replace(const char* from, const char* to) override { return log("replace") && real_.replace(from, to); }
-    bool remove(const char* path) override {
-        log("remove");
-        return real_.remove(path);
+    bool replace(const platform::Folder& folder, const char* from, const char* to) override {
+        return log("replace") && real_.replace(folder, from, to);
     }
-    void sync_folder(const char* folder) override {
+    bool remove(const platform::Folder& folder, const char* name) override {
+        log("remove");
+        return real_.remove(folder, name);
+    }
+    void sync_folder(const platform::Folder& folder) override {
         log("sync_folder");
         real_.sync_folder(folder);
     }
@@ -109,27 +141,53 @@ std::vector<std::string> names_in(const testsupport::TempDir& dir) {
     return v;
 }
 
+// Whether this system gives unnamed files in dir.
+bool has_unnamed_files(const testsupport::TempDir& dir) {
+    platform::TableFiles& real = platform::system_table_files();
+    platform::Folder folder;
+    if (!real.open_folder((dir.path() + "/").c_str(), folder)) return false;
+    platform::Handle h = -1;
+    const bool ok = real.create_unnamed(folder, true, h) == platform::Made::ok;
+    if (ok) real.close(h);
+    real.close_folder(folder);
+    return ok;
+}
+
 // The calls of a replacement, in order (blocks are written one each here).
-const std::vector<std::string> kReplaceExisting = {"create", "keep_owner", "write", "write_back", "set_times",
-                                                   "sync", "close", "replace", "sync_folder"};
+// The file is closed, and its lock let go, only once it has the table's name.
+const std::vector<std::string> kReplaceExisting = {"create",    "keep_owner",  "write",   "write_back", "set_times",
+                                                   "sync",      "still_named", "replace", "close",      "sync_folder"};
 
 TEST(TableFile, DataIsOnTheDeviceBeforeTheRenameAndTheFolderAfter) {
-    for (const bool existed : {false, true}) {
-        testsupport::TempDir dir;
-        if (existed) dir.write("tab.csv", kOld);
-        Faulty files;
-        {
-            TableFile table(files);
-            ASSERT_EQ(table.open(dir.file("tab.csv").c_str()), TableStart::ready);
-            EXPECT_EQ(table.way(), TableWay::replace);
-            EXPECT_TRUE(table.sink().write(kNew.data(), kNew.size()));
-            EXPECT_EQ(table.finish(&kTime), TableEnd::done);
+    for (const bool unnamed : {false, true}) {
+        for (const bool existed : {false, true}) {
+            SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + (existed ? ", table existed" : ""));
+            testsupport::TempDir dir;
+            if (unnamed && !has_unnamed_files(dir)) {
+                std::printf("no unnamed temporary files on this system\n");
+                continue;
+            }
+            if (existed) dir.write("tab.csv", kOld);
+            Faulty files;
+            files.unnamed = unnamed;
+            {
+                TableFile table(files);
+                ASSERT_EQ(table.open(dir.file("tab.csv").c_str()), TableStart::ready);
+                EXPECT_EQ(table.way(), TableWay::replace);
+                // Nothing by a name of its own while it is written.
+                if (unnamed) {
+                    EXPECT_EQ(names_in(dir).size(), existed ? 1u : 0u);
+                }
+                EXPECT_TRUE(table.sink().write(kNew.data(), kNew.size()));
+                EXPECT_EQ(table.finish(&kTime), TableEnd::done);
+            }
+            std::vector<std::string> expected = kReplaceExisting;
+            if (unnamed) expected[6] = "give_name";
+            if (!existed) expected.erase(expected.begin() + 1);
+            EXPECT_EQ(files.calls, expected);
+            EXPECT_EQ(dir.read("tab.csv"), kNew);
+            EXPECT_EQ(names_in(dir), std::vector<std::string>{"tab.csv"});
         }
-        std::vector<std::string> expected = kReplaceExisting;
-        if (!existed) expected.erase(expected.begin() + 1);
-        EXPECT_EQ(files.calls, expected) << "existed " << existed;
-        EXPECT_EQ(dir.read("tab.csv"), kNew);
-        EXPECT_EQ(names_in(dir), std::vector<std::string>{"tab.csv"});
     }
 }
 
@@ -174,11 +232,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"create", "keep_owner", "write", "close", "remove"}},
         FailureCase{"FlushError", {"sync"}, TableStart::ready, TableEnd::write_failed,
                     {"create", "keep_owner", "write", "write_back", "set_times", "sync", "close", "remove"}},
-        FailureCase{"CloseError", {"close"}, TableStart::ready, TableEnd::write_failed,
-                    {"create", "keep_owner", "write", "write_back", "set_times", "sync", "close", "remove"}},
-        FailureCase{"RenameRefused", {"replace"}, TableStart::ready, TableEnd::refused,
-                    {"create", "keep_owner", "write", "write_back", "set_times", "sync", "close", "replace",
+        // Another run's sweep took the file before this one locked it.
+        FailureCase{"TemporaryFileGone", {"still_named"}, TableStart::ready, TableEnd::refused,
+                    {"create", "keep_owner", "write", "write_back", "set_times", "sync", "still_named", "close",
                      "remove"}},
+        FailureCase{"RenameRefused", {"replace"}, TableStart::ready, TableEnd::refused,
+                    {"create", "keep_owner", "write", "write_back", "set_times", "sync", "still_named", "replace",
+                     "close", "remove"}},
         // A full disk or a quota: never written in place instead.
         FailureCase{"NoRoomForTheTemporaryFile", {"create:failed"}, TableStart::cannot_create, TableEnd::done,
                     {"create"}}),
@@ -196,6 +256,8 @@ TEST(TableFile, WrittenInPlaceWhereNoTemporaryFileCanTakeItsPlace) {
         {"create:refused", true, TableStart::ready, {"create", "open_direct"}},
         {"create:refused", false, TableStart::cannot_create, {"create"}},
         {"keep_owner", true, TableStart::ready, {"create", "keep_owner", "close", "remove", "open_direct"}},
+        // A file bind-mounted over the name: no rename can replace it.
+        {"mount_root", true, TableStart::ready, {"open_direct"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.failing) + (c.existed ? ", table existed" : ""));
@@ -237,7 +299,7 @@ TEST(TableFile, TemporaryNameFitsTheLimitAndIsNoTable) {
             EXPECT_NE(name.substr(name.size() - 4), ".csv") << name;
             // Not cut inside the two bytes of the umlaut.
             EXPECT_EQ(name.find("\xC3."), std::string::npos) << name;
-            EXPECT_EQ(p.substr(0, p.size() - name.size()), dir.path() + "/");
+            EXPECT_NE(name.find(".tabwerk-"), std::string::npos) << name;
         }
         EXPECT_EQ(table.finish(nullptr), TableEnd::done);
         // Listed names come in another encoding on Windows.

@@ -487,7 +487,8 @@ TEST(Replace, CallOrderSeenByStrace) {
     const testsupport::ChildResult r = testsupport::run_child(
         "/usr/bin/strace",
         {"-f", "-o", trace, "-e",
-         "trace=open,openat,read,write,fsync,fdatasync,sync_file_range,utimensat,rename,renameat,renameat2,unlink,unlinkat",
+         "trace=open,openat,read,write,fsync,fdatasync,sync_file_range,utimensat,rename,renameat,renameat2,unlink,"
+         "unlinkat,link,linkat,flock,close",
          testsupport::tabwerk_program(), "roh.txt", "cfg.txt", "out.csv"},
         // The leak checker does not work under ptrace.
         {.cwd = box.path(""), .env = {"TZ=UTC", "ASAN_OPTIONS=detect_leaks=0"}, .new_session = false});
@@ -508,9 +509,18 @@ TEST(Replace, CallOrderSeenByStrace) {
     const std::size_t n = lines.size();
     const std::size_t raw = find(R"(open(at)?\(.*"roh\.txt", O_RDONLY)");
     ASSERT_LT(raw, n);
-    const std::size_t temp = find(R"(open(at)?\(.*"\.out\.csv\.[0-9a-z]{10}", O_WRONLY\|O_CREAT\|O_EXCL)");
-    ASSERT_LT(temp, n) << "no temporary file made exclusively";
+    // The folder is opened once; the temporary file is made in it, without
+    // a name where the system allows that, else by a name of its own.
+    const std::size_t folder = find(R"(open(at)?\(AT_FDCWD, "\.", O_RDONLY[^)]*O_DIRECTORY)", raw);
+    ASSERT_LT(folder, n) << "the table's folder is not opened";
+    const std::string dfd = value(folder);
+    const std::size_t temp =
+        find("openat\\(" + dfd + R"re(, "(\.|\.out\.csv\.tabwerk-[0-9a-z]{8})", O_WRONLY\|(O_CREAT\|O_EXCL|.*O_TMPFILE))re",
+             folder);
+    ASSERT_LT(temp, n) << "no temporary file made in the folder";
+    const bool unnamed = lines[temp].find("O_TMPFILE") != std::string::npos;
     const std::string rfd = value(raw), tfd = value(temp);
+    EXPECT_EQ(find("flock\\(" + tfd + ", LOCK_EX", temp), temp + 1) << "not locked at once";
     const std::size_t first_read = find("read\\(" + rfd + ",", raw);
     const std::size_t last_write = [&] {
         std::size_t last = n;
@@ -519,15 +529,21 @@ TEST(Replace, CallOrderSeenByStrace) {
     }();
     const std::size_t times = find("utimensat\\(" + tfd + ", NULL", temp);
     const std::size_t sync = find("f(data)?sync\\(" + tfd + "\\)", temp);
-    const std::size_t rename = find(R"(rename(at2?)?\(.*"\.out\.csv\.[0-9a-z]{10}", .*"out\.csv")");
-    const std::size_t folder = find(R"(open(at)?\(AT_FDCWD, "\.", O_RDONLY[^)]*O_DIRECTORY)", rename);
-    ASSERT_LT(folder, n) << "the folder is not opened after the rename";
-    const std::size_t folder_sync = find("fsync\\(" + value(folder) + "\\)", folder);
+    const std::size_t named = unnamed ? find("linkat\\(AT_FDCWD, \"/proc/self/fd/" + tfd + "\", " + dfd +
+                                             R"(, "\.out\.csv\.tabwerk-[0-9a-z]{8}")",
+                                             temp)
+                                      : sync;
+    const std::size_t rename =
+        find("renameat2?\\(" + dfd + R"(, "\.out\.csv\.tabwerk-[0-9a-z]{8}", )" + dfd + R"(, "out\.csv")");
+    const std::size_t closed = find("close\\(" + tfd + "\\)", temp);
+    const std::size_t folder_sync = find("fsync\\(" + dfd + "\\)", rename);
     EXPECT_LT(temp, first_read) << "the raw file is read before the table is open";
     EXPECT_LT(find("sync_file_range\\(" + tfd + ",", temp), n) << "no early write-back";
     EXPECT_LT(last_write, times);
     EXPECT_LT(times, sync);
-    EXPECT_LT(sync, rename);
+    EXPECT_LE(sync, named);
+    EXPECT_LT(named, rename);
+    EXPECT_LT(rename, closed) << "the lock is let go before the file has the table's name";
     EXPECT_LT(rename, folder_sync);
     EXPECT_LT(folder_sync, n);
     EXPECT_EQ(find("unlink"), n) << "nothing is removed after a complete run";

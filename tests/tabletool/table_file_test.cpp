@@ -9,10 +9,13 @@
 #include <csignal>
 #include <cstdio>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -306,6 +309,43 @@ TEST(TableFile, TemporaryNameFitsTheLimitAndIsNoTable) {
         EXPECT_EQ(names_in(dir).size(), 1u);
         EXPECT_TRUE(std::ifstream(dir.file(long_name)).good());
     }
+}
+
+// What a killed run left is removed by the next run on that table; a file
+// that a running conversion holds, and every other name, stay.
+TEST(TableFile, SweepTakesOnlyLeftoversNobodyHolds) {
+    testsupport::TempDir dir;
+    dir.write("tab.csv", kOld);
+    dir.write(".tab.csv.tabwerk-k1lled00", "Datum;Zeit;alt\r\n01.01");
+    dir.write(".tab.csv.tabwerk-runn1ng0", "");
+    const std::vector<std::string> others = {".tab.csv.tabwerk-short", ".tab.csv.tabwerk-k1lled000",
+                                             ".tab.csv.tabwerk-UPPERCAS", ".tab.csv.tabwerk-k1lled0_",
+                                             ".tab.csv.k1lled000000", ".other.csv.tabwerk-k1lled00"};
+    for (const std::string& name : others) dir.write(name, "x");
+#ifdef _WIN32
+    // A conversion under way holds its file open.
+    std::ofstream held(dir.file(".tab.csv.tabwerk-runn1ng0"), std::ios::binary | std::ios::app);
+    ASSERT_TRUE(held.good());
+#else
+    const int held = ::open(dir.file(".tab.csv.tabwerk-runn1ng0").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+#endif
+    Faulty files;
+    {
+        TableFile table(files);
+        ASSERT_EQ(table.open(dir.file("tab.csv").c_str()), TableStart::ready);
+        EXPECT_EQ(files.swept, std::vector<std::string>{".tab.csv.tabwerk-"});
+        EXPECT_EQ(table.finish(nullptr), TableEnd::done);
+    }
+#ifndef _WIN32
+    ::close(held);
+#endif
+    std::vector<std::string> expected = others;
+    expected.push_back(".tab.csv.tabwerk-runn1ng0");
+    expected.push_back("tab.csv");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir), expected);
 }
 
 #ifndef _WIN32

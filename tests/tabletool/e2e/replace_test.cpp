@@ -1,6 +1,8 @@
 // The output name: only a table is replaced, whole or not at all; which way
 // each kind of name takes; a failure leaves the previous table as it was.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -423,6 +425,162 @@ TEST(Replace, UnprivilegedUser) {
         EXPECT_EQ(box.names(), with_inputs(c.table_exists || c.replaced ? std::vector<std::string>{"out.csv"}
                                                                         : std::vector<std::string>{}));
         chmod(dir.c_str(), 0755);
+    }
+}
+
+// --- Leftovers, mounts, long names, runs side by side ------------------------
+
+// A run that was killed or lost its power may leave its temporary file; the
+// next run on that table removes exactly those that nobody holds.
+TEST(Replace, LeftoverTemporaryFilesOfThisTableAreRemoved) {
+    if (testsupport::target_windows()) GTEST_SKIP() << "POSIX locks (the unit tests cover Windows)";
+    Box box;
+    box.write("out.csv", "Datum;Zeit;alt\r\n");
+    box.write(".out.csv.tabwerk-k1lled00", "Datum;Zeit;T1\r\n15.01.2010;12:00");
+    box.write(".out.csv.tabwerk-0000000z", "");
+    // A run still writing: its file is locked.
+    box.write(".out.csv.tabwerk-runn1ng0", "Datum;Zeit;T1\r\n");
+    const int held = open(box.path(".out.csv.tabwerk-runn1ng0").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    // Names of another form, another table's, or no regular file: kept.
+    const std::vector<std::string> kept = {
+        ".out.csv.tabwerk-short", ".out.csv.tabwerk-UPPER000", ".out.csv.tabwerk-toolong00", "out.csv.tabwerk-k1lled00",
+        ".other.csv.tabwerk-k1lled00", ".out.csv.k1lled0000", ".out.csv.tabwerk-f0lder00", ".out.csv.tabwerk-l1nk0000"};
+    for (const std::string& name : kept) {
+        if (name == ".out.csv.tabwerk-f0lder00") {
+            ASSERT_EQ(mkdir(box.path(name).c_str(), 0700), 0);
+        } else if (name == ".out.csv.tabwerk-l1nk0000") {
+            ASSERT_EQ(symlink("roh.txt", box.path(name).c_str()), 0);
+        } else {
+            box.write(name, "x");
+        }
+    }
+    std::vector<std::string> expected = kept;
+    expected.push_back(".out.csv.tabwerk-runn1ng0");
+    expected.push_back("out.csv");
+    if (geteuid() == 0) {
+        // Another user's file is that user's to clear.
+        box.write(".out.csv.tabwerk-n0b0dy00", "x");
+        ASSERT_EQ(chown(box.path(".out.csv.tabwerk-n0b0dy00").c_str(), 65534, 65534), 0);
+        expected.push_back(".out.csv.tabwerk-n0b0dy00");
+    }
+    const RunResult r = box.run({"roh.txt", "cfg.txt", "out.csv"});
+    close(held);
+    EXPECT_EQ(r.out, kPrelude);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(box.read("out.csv"), kTable);
+    EXPECT_EQ(box.names(), with_inputs(expected));
+    EXPECT_EQ(box.read(".out.csv.tabwerk-runn1ng0"), "Datum;Zeit;T1\r\n");
+}
+
+// A file bind-mounted over the table's name (a container's -v t.csv:...):
+// no rename can replace it, so it is written in place, never refused after
+// the conversion.
+TEST(Replace, BindMountedTableIsWrittenInPlace) {
+    if (testsupport::target_windows()) GTEST_SKIP() << "POSIX mounts";
+    Box box;
+    box.write("out.csv", "Datum;Zeit;alt\r\n");
+    box.write("host.csv", "Datum;Zeit;alt\r\n");
+    if (mount(box.path("host.csv").c_str(), box.path("out.csv").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a file (needs root): " << std::strerror(errno);
+    const RunResult r = box.run({"roh.txt", "cfg.txt", "out.csv"});
+    const std::optional<std::string> seen = box.read("out.csv");
+    umount(box.path("out.csv").c_str());
+    EXPECT_EQ(r.out, kPrelude);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(seen, kTable);
+    EXPECT_EQ(box.read("host.csv"), kTable);
+    EXPECT_EQ(box.read("out.csv"), "Datum;Zeit;alt\r\n");
+    EXPECT_EQ(box.names(), with_inputs({"host.csv", "out.csv"}));
+}
+
+// A name as long as the system takes (PATH_MAX - 1 bytes): the temporary
+// file's longer path is never spelt out.
+TEST(Replace, NameAtTheSystemsPathLimit) {
+    if (testsupport::target_windows()) GTEST_SKIP() << "the limit of POSIX paths";
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "table existed" : "new table");
+        Box box;
+        const long limit = pathconf(box.path("").c_str(), _PC_PATH_MAX);
+        ASSERT_GT(limit, 300);
+        // The sandbox's own path would make it longer: every call is
+        // relative to the sandbox here.
+        const int dir = open(box.path("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dir, 0);
+        std::string name;
+        while (name.size() + 200 + 1 + 8 < static_cast<std::size_t>(limit) - 1) {
+            name += std::string(200, 'd') + "/";
+            ASSERT_EQ(mkdirat(dir, name.c_str(), 0700), 0) << std::strerror(errno);
+        }
+        name += std::string(static_cast<std::size_t>(limit) - 1 - name.size() - 4, 't') + ".csv";
+        ASSERT_EQ(name.size(), static_cast<std::size_t>(limit) - 1);
+        if (existed) {
+            const int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "Datum;Zeit;alt\r\n", 16), 16);
+            close(fd);
+        }
+        const RunResult r = box.run({"roh.txt", "cfg.txt", name});
+        EXPECT_EQ(r.out, kPrelude);
+        EXPECT_EQ(r.status, 0);
+        const int fd = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::string bytes(4096, '\0');
+        bytes.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(fd, bytes.data(), bytes.size()))));
+        struct stat st {};
+        EXPECT_EQ(fstat(fd, &st), 0);
+        close(fd);
+        EXPECT_EQ(bytes, kTable);
+        EXPECT_EQ(st.st_mtime, kRawTime);
+        // Nothing else beside the table.
+        const std::string folder = name.substr(0, name.rfind('/'));
+        const int sub = openat(dir, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(sub, 0);
+        DIR* const entries = fdopendir(sub);
+        ASSERT_NE(entries, nullptr);
+        int files = 0;
+        while (const dirent* e = readdir(entries)) files += e->d_name[0] != '.' || (e->d_name[1] != '\0' && e->d_name[1] != '.');
+        closedir(entries);
+        EXPECT_EQ(files, 1);
+        // Taken down from the inside, since the sandbox's paths to it would
+        // be too long: the table, then each folder from its parent.
+        std::vector<int> parents = {dir};
+        std::vector<std::string> parts;
+        for (std::size_t from = 0, to; (to = name.find('/', from)) != std::string::npos; from = to + 1) {
+            parts.push_back(name.substr(from, to - from));
+            parents.push_back(openat(parents.back(), parts.back().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ASSERT_GE(parents.back(), 0);
+        }
+        EXPECT_EQ(unlinkat(parents.back(), name.substr(name.rfind('/') + 1).c_str(), 0), 0);
+        for (std::size_t i = parts.size(); i-- > 0;) {
+            close(parents[i + 1]);
+            EXPECT_EQ(unlinkat(parents[i], parts[i].c_str(), AT_REMOVEDIR), 0);
+        }
+        close(dir);
+    }
+}
+
+// Two conversions into one table at once: one complete table stays, and no
+// temporary file.
+TEST(Replace, TwoRunsOnOneTableLeaveOneCompleteTable) {
+    Box box;
+    std::string raw;
+    for (int i = 0; i < 100000; ++i) raw += "15.01.2010,12:00:00," + std::to_string(i % 1000) + ",\n";
+    box.write("gross.txt", raw);
+    const RunResult single = box.run({"gross.txt", "cfg.txt", "einzeln.csv"});
+    ASSERT_EQ(single.status, 0);
+    const std::optional<std::string> table = box.read("einzeln.csv");
+    for (int round = 0; round < 5; ++round) {
+        box.write("out.csv", "Datum;Zeit;alt\r\n");
+        RunResult a, b;
+        std::thread other([&] { a = box.run({"gross.txt", "cfg.txt", "out.csv"}); });
+        b = box.run({"gross.txt", "cfg.txt", "out.csv"});
+        other.join();
+        EXPECT_EQ(a.status, 0) << a.out;
+        EXPECT_EQ(b.status, 0) << b.out;
+        EXPECT_EQ(box.read("out.csv"), table);
+        EXPECT_EQ(box.names(), with_inputs({"einzeln.csv", "gross.txt", "out.csv"}));
     }
 }
 

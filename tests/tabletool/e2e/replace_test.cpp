@@ -577,8 +577,17 @@ TEST(Replace, TwoRunsOnOneTableLeaveOneCompleteTable) {
         std::thread other([&] { a = box.run({"gross.txt", "cfg.txt", "out.csv"}); });
         b = box.run({"gross.txt", "cfg.txt", "out.csv"});
         other.join();
-        EXPECT_EQ(a.status, 0) << a.out;
-        EXPECT_EQ(b.status, 0) << b.out;
+        // On Windows a file that the other run has open cannot be renamed
+        // over: that run gives up, its temporary file removed.
+        for (const RunResult* r : {&a, &b}) {
+            if (testsupport::target_windows() && r->status != 0) {
+                EXPECT_EQ(r->out, kPrelude + cannot_create("out.csv"));
+                EXPECT_EQ(r->status, 255);
+            } else {
+                EXPECT_EQ(r->out, kPrelude);
+                EXPECT_EQ(r->status, 0);
+            }
+        }
         EXPECT_EQ(box.read("out.csv"), table);
         EXPECT_EQ(box.names(), with_inputs({"einzeln.csv", "gross.txt", "out.csv"}));
     }

@@ -100,9 +100,11 @@ public:
     // A new file, created exclusively, open for writing: permissions as a
     // new file of fopen when fresh, owner only otherwise (see keep_owner).
     virtual Made create(const char* path, bool fresh, Handle& out) = 0;
-    // Gives an open file the owner, group and permission bits of like;
-    // false when they cannot all be kept.
-    virtual bool keep_owner(Handle file, const NameStatus& like) = 0;
+    // Gives an open file the owner, group and permission bits of like, and
+    // the extended attributes of the user. and system. namespaces of the
+    // file named original (its ACL among them; POSIX) and no others of
+    // those; false when they cannot all be kept.
+    virtual bool keep_owner(Handle file, const NameStatus& like, const char* original) = 0;
     virtual bool write(Handle file, const char* data, std::size_t n) = 0;
     // Starts writing a finished part back to the device, without waiting.
     virtual void write_back(Handle file, std::uint64_t offset, std::size_t n) = 0;

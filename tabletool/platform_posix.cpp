@@ -9,6 +9,7 @@
 #include <exception>
 #include <random>
 
+#include "file_attributes.h"
 #include "platform.h"
 
 namespace tabwerk::platform {
@@ -232,14 +233,14 @@ public:
         return Made::ok;
     }
 
-    bool keep_owner(Handle file, const NameStatus& like) override {
+    bool keep_owner(Handle file, const NameStatus& like, const char* original) override {
         struct stat st {};
         if (fstat(fd_of(file), &st) != 0) return false;
         const uid_t uid = static_cast<uid_t>(like.owner);
         const gid_t gid = static_cast<gid_t>(like.group);
         if ((st.st_uid != uid || st.st_gid != gid) && fchown(fd_of(file), uid, gid) != 0) return false;
         // After the owner: a change of owner clears set-user and set-group bits.
-        return fchmod(fd_of(file), static_cast<mode_t>(like.mode)) == 0;
+        return keep_attributes(fd_of(file), original, like.mode);
     }
 
     bool write(Handle file, const char* data, std::size_t n) override {

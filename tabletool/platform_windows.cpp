@@ -244,7 +244,7 @@ public:
     }
 
     // The new file takes the folder's inherited permissions, as fopen's would.
-    bool keep_owner(Handle, const NameStatus&) override { return true; }
+    bool keep_owner(Handle, const NameStatus&, const char*) override { return true; }
 
     bool write(Handle file, const char* data, std::size_t n) override {
         while (n > 0) {

@@ -133,7 +133,7 @@ TableStart TableFile::make_temporary(bool fresh, const platform::NameStatus& lik
         handle_ = h;
         open_ = true;
         way_ = TableWay::replace;
-        if (!fresh && !files_.keep_owner(handle_, like)) {
+        if (!fresh && !files_.keep_owner(handle_, like, target_.c_str())) {
             abandon();
             return in_place();
         }

@@ -36,6 +36,7 @@ public:
     int taken_names = 0;            // create answers "exists" this many times first
     std::size_t name_limit = 255;
     std::vector<std::string> created;
+    std::vector<std::string> kept_from;  // keep_owner's original
 
     platform::NameStatus inspect(const char* path, bool follow) override { return real_.inspect(path, follow); }
     bool read_link(const char* path, std::string& target) override { return real_.read_link(path, target); }
@@ -56,8 +57,9 @@ public:
         if (failing.count("create:refused")) return platform::Made::refused;
         return real_.create(path, fresh, out);
     }
-    bool keep_owner(platform::Handle file, const platform::NameStatus& like) override {
-        return log("keep_owner") && real_.keep_owner(file, like);
+    bool keep_owner(platform::Handle file, const platform::NameStatus& like, const char* original) override {
+        kept_from.push_back(original);
+        return log("keep_owner") && real_.keep_owner(file, like, original);
     }
     bool write(platform::Handle file, const char* data, std::size_t n) override {
         return log("write") && real_.write(file, data, n);
@@ -272,6 +274,19 @@ extern "C" void own_info_handler(int, siginfo_t*, void*) {}
 // What the first table takes over, seen in a fresh process: only signals at
 // their default action get the stop handler; an ignored one (nohup) and
 // one with a handler of the process's own keep theirs, flags and all.
+// Owner, permissions and attributes come from the file the links lead to,
+// the one that is replaced.
+TEST(TableFile, KeepsWhatTheTableAtTheEndOfTheLinksHas) {
+    testsupport::TempDir dir;
+    dir.write("tab.csv", kOld);
+    ASSERT_EQ(symlink("tab.csv", dir.file("link.csv").c_str()), 0);
+    Faulty files;
+    TableFile table(files);
+    ASSERT_EQ(table.open(dir.file("link.csv").c_str()), TableStart::ready);
+    EXPECT_EQ(files.kept_from, std::vector<std::string>{dir.file("tab.csv")});
+    EXPECT_EQ(table.finish(nullptr), TableEnd::done);
+}
+
 TEST(TableFile, StopHandlerOnlyWhereTheDefaultActionHeld) {
     enum class Before { default_action, ignored, own, own_info };
     const struct {

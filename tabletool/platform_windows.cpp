@@ -147,6 +147,50 @@ BOOL WINAPI on_console_stop(DWORD event) {
     return FALSE;
 }
 
+// The absolute form of a name; empty when the system cannot give it.
+std::wstring full_name(const std::wstring& name) {
+    const DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return {};
+    std::wstring w(n, L'\0');
+    const DWORD got = GetFullPathNameW(name.c_str(), n, w.data(), nullptr);
+    if (got == 0 || got >= n) return {};
+    w.resize(got);
+    return w;
+}
+
+// The replaced table's attributes, creation time, DACL, short name and
+// named streams go to the new one. ReplaceFileW wants a file to replace
+// (a new table is moved into place), and without a backup name its failure
+// to move the new file leaves no old one: the new one is then moved in.
+// Merge errors (no right to the old DACL, say) keep the new file's own.
+bool replace_file(const std::wstring& from, const std::wstring& to) {
+    // Full names: wine's ReplaceFileW finds no folder in a bare name.
+    const std::wstring full_from = full_name(from), full_to = full_name(to);
+    if (!full_from.empty() && !full_to.empty()) {
+        // A table held open by a program that does not share its deletion
+        // stays: asked first, as wine's ReplaceFileW leaves a file of its
+        // own beside it when it finds out.
+        const HANDLE held = CreateFileW(full_to.c_str(), DELETE | SYNCHRONIZE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) return false;
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        if (ReplaceFileW(full_to.c_str(), full_from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                         nullptr))
+            return true;
+        switch (GetLastError()) {
+            case ERROR_FILE_NOT_FOUND:
+            case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+            case ERROR_NOT_SUPPORTED:
+            case ERROR_INVALID_FUNCTION:
+            case ERROR_INVALID_PARAMETER: break;
+            // Held open, refused: the old table stays as it was.
+            default: return false;
+        }
+    }
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 class WindowsTableFiles final : public TableFiles {
 public:
     NameStatus inspect(const char* path, bool follow) override {
@@ -271,7 +315,7 @@ public:
     bool replace(const char* from, const char* to) override {
         const std::wstring f = wide(from), t = wide(to);
         AcquireSRWLockExclusive(&pending_lock);
-        const bool ok = MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        const bool ok = replace_file(f, t);
         if (ok) pending_removal.clear();
         ReleaseSRWLockExclusive(&pending_lock);
         return ok;
@@ -286,7 +330,8 @@ public:
         return ok;
     }
 
-    // Folder entries reach the disk with MOVEFILE_WRITE_THROUGH.
+    // Folder entries reach the disk with MOVEFILE_WRITE_THROUGH; ReplaceFileW
+    // has no such flag, and Windows no call that waits for a folder.
     void sync_folder(const char*) override {}
 
     std::FILE* open_direct(const char* path) override { return open_write(path); }

@@ -130,9 +130,11 @@ public:
     virtual Made give_name(Handle file, const Folder& folder, const char* name) = 0;
     // Whether name in folder is still the open file (no one removed it).
     virtual bool still_named(Handle file, const Folder& folder, const char* name) = 0;
-    // Gives an open file the owner, group and permission bits of like;
-    // false when they cannot all be kept.
-    virtual bool keep_owner(Handle file, const NameStatus& like) = 0;
+    // Gives an open file the owner, group and permission bits of like, and
+    // the extended attributes of the user. and system. namespaces of the
+    // file named original (its ACL among them; POSIX) and no others of
+    // those; false when they cannot all be kept.
+    virtual bool keep_owner(Handle file, const NameStatus& like, const char* original) = 0;
     virtual bool write(Handle file, const char* data, std::size_t n) = 0;
     // Starts writing a finished part back to the device, without waiting.
     virtual void write_back(Handle file, std::uint64_t offset, std::size_t n) = 0;
@@ -143,6 +145,9 @@ public:
     virtual bool close(Handle file) = 0;
     // Puts from in the place of to, in one step.
     virtual bool replace(const Folder& folder, const char* from, const char* to) = 0;
+    // Whether replace() takes a file that is still open (POSIX); else it is
+    // closed first (Windows), and its lock let go before the rename.
+    virtual bool renames_open_files() = 0;
     virtual bool remove(const Folder& folder, const char* name) = 0;
     // Waits until the folder's entries are on the device (POSIX).
     virtual void sync_folder(const Folder& folder) = 0;

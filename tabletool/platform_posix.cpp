@@ -11,6 +11,7 @@
 #include <exception>
 #include <random>
 
+#include "file_attributes.h"
 #include "platform.h"
 
 namespace tabwerk::platform {
@@ -372,14 +373,14 @@ public:
         return names(fd_of(file), fd_of(folder.handle), name);
     }
 
-    bool keep_owner(Handle file, const NameStatus& like) override {
+    bool keep_owner(Handle file, const NameStatus& like, const char* original) override {
         struct stat st {};
         if (fstat(fd_of(file), &st) != 0) return false;
         const uid_t uid = static_cast<uid_t>(like.owner);
         const gid_t gid = static_cast<gid_t>(like.group);
         if ((st.st_uid != uid || st.st_gid != gid) && fchown(fd_of(file), uid, gid) != 0) return false;
         // After the owner: a change of owner clears set-user and set-group bits.
-        return fchmod(fd_of(file), static_cast<mode_t>(like.mode)) == 0;
+        return keep_attributes(fd_of(file), original, like.mode);
     }
 
     bool write(Handle file, const char* data, std::size_t n) override {
@@ -427,6 +428,8 @@ public:
         pending_removal = nullptr;
         return true;
     }
+
+    bool renames_open_files() override { return true; }
 
     bool remove(const Folder& folder, const char* name) override {
         const StopsHeld held;

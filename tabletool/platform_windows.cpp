@@ -147,6 +147,69 @@ BOOL WINAPI on_console_stop(DWORD event) {
     return FALSE;
 }
 
+// The absolute form of a name; empty when the system cannot give it.
+std::wstring full_name(const std::wstring& name) {
+    const DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return {};
+    std::wstring w(n, L'\0');
+    const DWORD got = GetFullPathNameW(name.c_str(), n, w.data(), nullptr);
+    if (got == 0 || got >= n) return {};
+    w.resize(got);
+    return w;
+}
+
+// The replaced table's attributes, creation time, DACL, short name and
+// named streams go to the new one. ReplaceFileW wants a file to replace (a
+// new table is moved into place). The old table is moved aside to backup
+// meanwhile, so that no failure of the call leaves neither table; a stop
+// before the backup is removed leaves it under a temporary name of the
+// table's own form, which the next run's sweep removes. Merge errors (no
+// right to the old DACL, say) keep the new file's own.
+bool replace_file(const std::wstring& from, const std::wstring& to, const std::wstring& backup) {
+    // Full names: wine's ReplaceFileW finds no folder in a bare name.
+    const std::wstring full_from = full_name(from), full_to = full_name(to), full_backup = full_name(backup);
+    if (!full_from.empty() && !full_to.empty() && !full_backup.empty()) {
+        // A table held open by a program that does not share its deletion
+        // stays: asked first, as wine's ReplaceFileW leaves a file of its
+        // own beside it when it finds out.
+        const HANDLE held = CreateFileW(full_to.c_str(), DELETE | SYNCHRONIZE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) return false;
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        if (ReplaceFileW(full_to.c_str(), full_from.c_str(), full_backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                         nullptr, nullptr)) {
+            DeleteFileW(full_backup.c_str());
+            return true;
+        }
+        switch (GetLastError()) {
+            case ERROR_FILE_NOT_FOUND:
+            case ERROR_NOT_SUPPORTED:
+            case ERROR_INVALID_FUNCTION:
+            case ERROR_INVALID_PARAMETER: break;
+            // The old table is at backup, the new one kept its name: the old
+            // one goes back.
+            case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+                MoveFileExW(full_backup.c_str(), full_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+                return false;
+            // Held open, refused, or the new file could not be moved (both
+            // keep their names): the old table stays as it was.
+            default: return false;
+        }
+    }
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// The temporary name from with its last random characters changed, for
+// the old table while ReplaceFileW moves it aside.
+std::wstring backup_name(const std::wstring& from, std::uint64_t random) {
+    std::wstring backup = from;
+    for (std::size_t i = 0; i < 8 && i < backup.size(); ++i, random /= 36)
+        backup[backup.size() - 1 - i] = L"0123456789abcdefghijklmnopqrstuvwxyz"[random % 36];
+    if (backup == from) backup.back() = backup.back() == L'0' ? L'1' : L'0';
+    return backup;
+}
+
 class WindowsTableFiles final : public TableFiles {
 public:
     NameStatus inspect(const char* path, bool follow) override {
@@ -289,7 +352,7 @@ public:
     }
 
     // The new file takes the folder's inherited permissions, as fopen's would.
-    bool keep_owner(Handle, const NameStatus&) override { return true; }
+    bool keep_owner(Handle, const NameStatus&, const char*) override { return true; }
 
     bool write(Handle file, const char* data, std::size_t n) override {
         while (n > 0) {
@@ -315,12 +378,16 @@ public:
 
     bool replace(const Folder& folder, const char* from, const char* to) override {
         const std::wstring f = wide((folder.path + from).c_str()), t = wide((folder.path + to).c_str());
+        const std::wstring b = backup_name(f, random());
         AcquireSRWLockExclusive(&pending_lock);
-        const bool ok = MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        const bool ok = replace_file(f, t, b);
         if (ok) pending_removal.clear();
         ReleaseSRWLockExclusive(&pending_lock);
         return ok;
     }
+
+    // ReplaceFileW refuses a replacement that is still open.
+    bool renames_open_files() override { return false; }
 
     bool remove(const Folder& folder, const char* name) override {
         const std::wstring p = wide((folder.path + name).c_str());
@@ -331,7 +398,8 @@ public:
         return ok;
     }
 
-    // Folder entries reach the disk with MOVEFILE_WRITE_THROUGH.
+    // Folder entries reach the disk with MOVEFILE_WRITE_THROUGH; ReplaceFileW
+    // has no such flag, and Windows no call that waits for a folder.
     void sync_folder(const Folder&) override {}
 
     std::FILE* open_direct(const char* path) override { return open_write(path); }

@@ -156,7 +156,7 @@ TableStart TableFile::opened(platform::Handle h, bool fresh, const platform::Nam
     handle_ = h;
     open_ = true;
     way_ = TableWay::replace;
-    if (!fresh && !files_.keep_owner(handle_, like)) {
+    if (!fresh && !files_.keep_owner(handle_, like, target_.c_str())) {
         abandon();
         return in_place();
     }
@@ -204,15 +204,27 @@ TableEnd TableFile::finish(const platform::FileTime* times) {
         abandon();
         return TableEnd::write_failed;
     }
-    if (!take_a_name() || !files_.replace(folder_, temp_.c_str(), base_.c_str())) {
+    if (!take_a_name()) {
+        abandon();
+        return TableEnd::refused;
+    }
+    if (!files_.renames_open_files()) {
+        open_ = false;
+        if (!files_.close(handle_)) {
+            abandon();
+            return TableEnd::write_failed;
+        }
+    }
+    if (!files_.replace(folder_, temp_.c_str(), base_.c_str())) {
         abandon();
         return TableEnd::refused;
     }
     temp_.clear();
-    // Closed after the rename, so the lock holds until the file has the
-    // table's name; its data and times are on the device already.
+    // Where the system allows it, closed after the rename, so the lock
+    // holds until the file has the table's name; its data and times are on
+    // the device already.
+    if (open_) files_.close(handle_);
     open_ = false;
-    files_.close(handle_);
     way_ = TableWay::none;
     files_.sync_folder(folder_);
     return TableEnd::done;

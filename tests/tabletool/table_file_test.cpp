@@ -42,6 +42,7 @@ public:
     std::vector<std::string> created;  // names tried, in the folder
     std::vector<std::string> swept;    // prefixes swept
     bool unnamed = false;              // the system's unnamed files are used
+    std::vector<std::string> kept_from;  // keep_owner's original
 
     platform::NameStatus inspect(const char* path, bool follow) override { return real_.inspect(path, follow); }
     bool read_link(const char* path, std::string& target) override { return real_.read_link(path, target); }
@@ -89,8 +90,9 @@ public:
     bool still_named(platform::Handle file, const platform::Folder& folder, const char* name) override {
         return log("still_named") && real_.still_named(file, folder, name);
     }
-    bool keep_owner(platform::Handle file, const platform::NameStatus& like) override {
-        return log("keep_owner") && real_.keep_owner(file, like);
+    bool keep_owner(platform::Handle file, const platform::NameStatus& like, const char* original) override {
+        kept_from.push_back(original);
+        return log("keep_owner") && real_.keep_owner(file, like, original);
     }
     bool write(platform::Handle file, const char* data, std::size_t n) override {
         return log("write") && real_.write(file, data, n);
@@ -111,6 +113,7 @@ public:
     bool replace(const platform::Folder& folder, const char* from, const char* to) override {
         return log("replace") && real_.replace(folder, from, to);
     }
+    bool renames_open_files() override { return real_.renames_open_files(); }
     bool remove(const platform::Folder& folder, const char* name) override {
         log("remove");
         return real_.remove(folder, name);
@@ -142,6 +145,16 @@ std::vector<std::string> names_in(const testsupport::TempDir& dir) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) v.push_back(e.path().filename().string());
     std::sort(v.begin(), v.end());
     return v;
+}
+
+// calls as this system makes them: one that renames no open file closes it
+// before the rename.
+std::vector<std::string> in_system_order(std::vector<std::string> calls) {
+    if (platform::system_table_files().renames_open_files()) return calls;
+    const auto rename = std::find(calls.begin(), calls.end(), "replace");
+    const auto close = std::find(rename, calls.end(), "close");
+    if (close != calls.end()) std::rotate(rename, close, close + 1);
+    return calls;
 }
 
 // Whether this system gives unnamed files in dir.
@@ -187,7 +200,7 @@ TEST(TableFile, DataIsOnTheDeviceBeforeTheRenameAndTheFolderAfter) {
             std::vector<std::string> expected = kReplaceExisting;
             if (unnamed) expected[6] = "give_name";
             if (!existed) expected.erase(expected.begin() + 1);
-            EXPECT_EQ(files.calls, expected);
+            EXPECT_EQ(files.calls, in_system_order(expected));
             EXPECT_EQ(dir.read("tab.csv"), kNew);
             EXPECT_EQ(names_in(dir), std::vector<std::string>{"tab.csv"});
         }
@@ -223,7 +236,7 @@ TEST_P(TableFailure, LeavesThePreviousTableAndNoTemporaryFile) {
             }
         }
     }
-    EXPECT_EQ(files.calls, c.calls);
+    EXPECT_EQ(files.calls, in_system_order(c.calls));
     EXPECT_EQ(dir.read("tab.csv"), kOld);
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"tab.csv"});
 }
@@ -374,6 +387,19 @@ extern "C" void own_info_handler(int, siginfo_t*, void*) {}
 // What the first table takes over, seen in a fresh process: only signals at
 // their default action get the stop handler; an ignored one (nohup) and
 // one with a handler of the process's own keep theirs, flags and all.
+// Owner, permissions and attributes come from the file the links lead to,
+// the one that is replaced.
+TEST(TableFile, KeepsWhatTheTableAtTheEndOfTheLinksHas) {
+    testsupport::TempDir dir;
+    dir.write("tab.csv", kOld);
+    ASSERT_EQ(symlink("tab.csv", dir.file("link.csv").c_str()), 0);
+    Faulty files;
+    TableFile table(files);
+    ASSERT_EQ(table.open(dir.file("link.csv").c_str()), TableStart::ready);
+    EXPECT_EQ(files.kept_from, std::vector<std::string>{dir.file("tab.csv")});
+    EXPECT_EQ(table.finish(nullptr), TableEnd::done);
+}
+
 TEST(TableFile, StopHandlerOnlyWhereTheDefaultActionHeld) {
     enum class Before { default_action, ignored, own, own_info };
     const struct {

@@ -6,6 +6,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -641,6 +643,172 @@ TEST(Replace, FullFileSystemLeavesThePreviousTable) {
             left.push_back(e.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{"out.csv"});
     }
+}
+
+// --- ACL and extended attributes (POSIX) -------------------------------------
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// The user. and system. attributes of a file (its ACL among them), name and
+// exact value.
+std::map<std::string, std::string> attributes_of(const std::string& path) {
+    std::map<std::string, std::string> m;
+    std::string names(65536, '\0');
+    const ssize_t n = listxattr(path.c_str(), names.data(), names.size());
+    EXPECT_GE(n, 0) << path << ": " << std::strerror(errno);
+    for (std::size_t at = 0; n > 0 && at < static_cast<std::size_t>(n); at = names.find('\0', at) + 1) {
+        const std::string name = names.c_str() + at;
+        if (name.rfind("user.", 0) != 0 && name.rfind("system.", 0) != 0) continue;
+        std::string value(65536, '\0');
+        const ssize_t v = getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        EXPECT_GE(v, 0) << path << ": " << name;
+        value.resize(v > 0 ? static_cast<std::size_t>(v) : 0);
+        m[name] = value;
+    }
+    return m;
+}
+
+testsupport::ChildResult tool(const std::string& program, const std::vector<std::string>& args) {
+    return testsupport::run_child(program, args, {.new_session = false});
+}
+
+// Runs setfacl or setfattr; fails the test when it fails.
+void set_with(const std::string& program, const std::vector<std::string>& args) {
+    const testsupport::ChildResult r = tool(program, args);
+    EXPECT_EQ(r.status, 0) << program << ": " << r.err;
+}
+
+// The ACL as getfacl shows it (ids, no header), effective rights included.
+std::string acl_of(const std::string& path) {
+    const testsupport::ChildResult r = tool("/usr/bin/getfacl", {"-n", "-p", "-c", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+}
+
+// Why a test of ACLs and attributes cannot run in folder; empty when it can.
+std::string no_acls_in(const std::string& folder) {
+    if (testsupport::target_windows()) return "POSIX ACLs and extended attributes";
+    for (const char* t : {"/usr/bin/setfacl", "/usr/bin/getfacl", "/usr/bin/setfattr"})
+        if (access(t, X_OK) != 0) return std::string(t) + " is not installed (.ci/run installs acl and attr)";
+    const std::string probe = folder + "/.probe";
+    std::ofstream(probe).put('x');
+    std::string why;
+    if (setxattr(probe.c_str(), "user.probe", "1", 1, 0) != 0)
+        why = "no user. attributes in " + folder + " (TMPDIR elsewhere?): " + std::strerror(errno);
+    else if (tool("/usr/bin/setfacl", {"-m", "u:1:r--", probe}).status != 0)
+        why = "no ACLs in " + folder;
+    unlink(probe.c_str());
+    return why;
+}
+
+struct AclRun {
+    const char* name;
+    bool as_nobody;  // else root
+};
+
+class KeptAcl : public ::testing::TestWithParam<AclRun> {};
+
+// A named user's entry, the group's write masked off, and a user. attribute
+// with any bytes: all of it as before, and the group no wider than the mask
+// said (0660 with mask r-- shows 0640).
+TEST_P(KeptAcl, AclAndAttributesOfTheTableAreKept) {
+    const AclRun& c = GetParam();
+    Box box;
+    if (const std::string why = no_acls_in(box.path("")); !why.empty()) GTEST_SKIP() << why;
+    if (c.as_nobody && geteuid() != 0) GTEST_SKIP() << "needs root to run tabwerk as nobody";
+    box.write("out.csv", "Datum;Zeit;alt\r\n");
+    const std::string table = box.path("out.csv");
+    ASSERT_EQ(chown(table.c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(chmod(table.c_str(), 0660), 0);
+    set_with("/usr/bin/setfacl", {"-m", "u:1:r--,g::rw-,m::r--", table});
+    set_with("/usr/bin/setfattr", {"-n", "user.quelle", "-v", "0x4c6f6767657200ff0a", table});
+    if (c.as_nobody) {
+        ASSERT_EQ(chmod(box.path("..").c_str(), 0755), 0);
+        ASSERT_EQ(chmod(box.path("cfg.txt").c_str(), 0644), 0);
+        ASSERT_EQ(chmod(box.path("roh.txt").c_str(), 0644), 0);
+        ASSERT_EQ(chown(box.path("").c_str(), kNobody, kNogroup), 0);
+    }
+    const std::map<std::string, std::string> before = attributes_of(table);
+    ASSERT_EQ(before.count(kAccessAcl), 1u);
+    ASSERT_EQ(before.at("user.quelle"), std::string("Logger\0\xff\n", 9));
+    const std::string acl = acl_of(table);
+    const struct stat old = box.stat_of("out.csv");
+    ASSERT_EQ(old.st_mode & 07777, 0640u);
+    const RunResult r = c.as_nobody ? box.run_with({"roh.txt", "cfg.txt", "out.csv"},
+                                                   {.uid = static_cast<int>(kNobody), .gid = static_cast<int>(kNogroup)})
+                                    : box.run({"roh.txt", "cfg.txt", "out.csv"});
+    EXPECT_EQ(r.out, kPrelude);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(box.read("out.csv"), kTable);
+    const struct stat now = box.stat_of("out.csv");
+    EXPECT_NE(now.st_ino, old.st_ino) << "written in place, not replaced";
+    EXPECT_EQ(now.st_mode & 07777, 0640u);
+    EXPECT_EQ(now.st_uid, kNobody);
+    EXPECT_EQ(now.st_gid, kNogroup);
+    EXPECT_EQ(attributes_of(table), before);
+    EXPECT_EQ(acl_of(table), acl);
+    EXPECT_EQ(box.names(), with_inputs({"out.csv"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replace, KeptAcl,
+                         ::testing::Values(AclRun{"AsRoot", false}, AclRun{"AsNobody", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder's default ACL would give the new file entries of its own (user
+// 1 and everyone rwx, masked by the permission bits): the replaced table
+// has exactly the access of the old one, with or without an ACL.
+TEST(Replace, DefaultAclOfTheFolderWidensNoAccess) {
+    for (const char* own : {"", "u:1:---,g::r--"}) {
+        SCOPED_TRACE(*own != '\0' ? own : "no ACL of its own");
+        Box box;
+        if (const std::string why = no_acls_in(box.path("")); !why.empty()) GTEST_SKIP() << why;
+        box.write("out.csv", "Datum;Zeit;alt\r\n");
+        const std::string table = box.path("out.csv");
+        ASSERT_EQ(chmod(table.c_str(), 0640), 0);
+        if (*own != '\0') set_with("/usr/bin/setfacl", {"-m", own, table});
+        set_with("/usr/bin/setfacl", {"-d", "-m", "u:1:rwx,g::rwx,o::rwx", box.path("")});
+        const std::map<std::string, std::string> before = attributes_of(table);
+        ASSERT_EQ(before.count(kAccessAcl), *own != '\0' ? 1u : 0u);
+        const std::string acl = acl_of(table);
+        const ino_t inode = box.stat_of("out.csv").st_ino;
+        const RunResult r = box.run({"roh.txt", "cfg.txt", "out.csv"});
+        EXPECT_EQ(r.out, kPrelude);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(box.read("out.csv"), kTable);
+        EXPECT_NE(box.stat_of("out.csv").st_ino, inode) << "written in place, not replaced";
+        EXPECT_EQ(box.stat_of("out.csv").st_mode & 07777, 0640u);
+        EXPECT_EQ(attributes_of(table), before);
+        EXPECT_EQ(acl_of(table), acl);
+    }
+}
+
+// A tmpfs counts user. attributes against its inode space: with room for
+// the temporary file but not for a second copy of the table's attribute,
+// the table is written in place and keeps it.
+TEST(Replace, AttributeTheNewFileCannotTakeWritesInPlace) {
+    Box box;
+    if (const std::string why = no_acls_in(box.path("")); !why.empty()) GTEST_SKIP() << why;
+    const SmallFileSystem fs(box, "size=1m,nr_inodes=4");
+    if (!fs.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root): " << std::strerror(errno);
+    box.write("voll/out.csv", "Datum;Zeit;alt\r\n");
+    const std::string table = box.path("voll/out.csv");
+    const std::string value(700, 'w');
+    if (setxattr(table.c_str(), "user.gross", value.data(), value.size(), 0) != 0)
+        GTEST_SKIP() << "tmpfs takes no user. attributes here: " << std::strerror(errno);
+    const std::map<std::string, std::string> before = attributes_of(table);
+    const ino_t inode = box.stat_of("voll/out.csv").st_ino;
+    const RunResult r = box.run({"roh.txt", "cfg.txt", "voll/out.csv"});
+    EXPECT_EQ(r.out, kPrelude);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(box.read("voll/out.csv"), kTable);
+    EXPECT_EQ(box.stat_of("voll/out.csv").st_ino, inode) << "replaced without its attribute";
+    EXPECT_EQ(attributes_of(table), before);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(box.path("voll")))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"out.csv"});
 }
 
 // --- The order of the system calls, seen by strace (native) ------------------

@@ -37,11 +37,6 @@ enum class TableEnd {
 
 enum class TableWay { none, replace, in_place };
 
-// Whether bytes from the start of an existing file are those of a table:
-// empty, or "Datum;Zeit" then ';', CR, LF or the end, after an optional
-// UTF-8 byte order mark.
-bool looks_like_table(const char* head, std::size_t n);
-
 class TableFile final : private TableSink {
 public:
     explicit TableFile(platform::TableFiles& files = platform::system_table_files());

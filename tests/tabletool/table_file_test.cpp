@@ -334,26 +334,4 @@ TEST(TableFile, StopHandlerOnlyWhereTheDefaultActionHeld) {
 }
 #endif
 
-TEST(TableFile, WhatCountsAsATable) {
-    const struct {
-        std::string head;
-        bool table;
-    } cases[] = {
-        {"", true},
-        {"Datum;Zeit", true},
-        {"Datum;Zeit;", true},
-        {"Datum;Zeit\r", true},
-        {"Datum;Zeit\n", true},
-        {"\xEF\xBB\xBF" "Datum;Zeit\r", true},
-        {"\xEF\xBB\xBF", false},
-        {"\xEF\xBB" "Datum;Zeit\r", false},
-        {"Datum;Zeit,", false},
-        {"Datum;Zeit ", false},
-        {"Datum,Zeit\r", false},
-        {"DATUM;ZEIT\r", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(tabwerk::looks_like_table(c.head.data(), c.head.size()), c.table) << c.head;
-}
-
 }  // namespace

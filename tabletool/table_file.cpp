@@ -74,7 +74,7 @@ TableStart TableFile::open(const char* name) {
     }
     switch (recognize_table(files_, name)) {
         case Recognized::busy: return TableStart::cannot_create;
-        case Recognized::unreadable: return TableStart::not_a_table;
+        case Recognized::unreadable: return TableStart::unreadable;
         case Recognized::no_table: return TableStart::not_a_table;
         case Recognized::table: break;
     }

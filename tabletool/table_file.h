@@ -26,6 +26,7 @@ namespace tabwerk {
 enum class TableStart {
     ready,
     not_a_table,    // an existing file that is no table: left as it is
+    unreadable,     // an existing file that cannot be read: left as it is
     cannot_create,  // nothing could be opened for the table
 };
 

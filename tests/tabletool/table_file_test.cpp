@@ -32,14 +32,19 @@ namespace platform = tabwerk::platform;
 class Faulty final : public platform::TableFiles {
 public:
     std::vector<std::string> calls;
-    std::set<std::string> failing;  // "write", "sync", "close", "replace", "keep_owner", "create:failed", ...
+    std::set<std::string> failing;  // "write", "sync", "close", "replace", "keep_owner", "create:failed",
+                                    // "read_head:unreadable", ...
     int taken_names = 0;            // create answers "exists" this many times first
+    int head_reads = 0;
     std::size_t name_limit = 255;
     std::vector<std::string> created;
 
     platform::NameStatus inspect(const char* path, bool follow) override { return real_.inspect(path, follow); }
     bool read_link(const char* path, std::string& target) override { return real_.read_link(path, target); }
     platform::Head read_head(const char* path, char* buffer, std::size_t size, std::size_t& got) override {
+        ++head_reads;  // not in calls: the order of the writing calls is what they show
+        if (failing.count("read_head:unreadable")) return platform::Head::unreadable;
+        if (failing.count("read_head:busy")) return platform::Head::busy;
         return real_.read_head(path, buffer, size, got);
     }
     bool may_write(const char* path) override { return real_.may_write(path); }
@@ -333,5 +338,31 @@ TEST(TableFile, StopHandlerOnlyWhereTheDefaultActionHeld) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 #endif
+
+// A table that cannot be looked at is not called "no table", and nothing is
+// made for it.
+TEST(TableFile, ATableThatCannotBeReadStays) {
+    const struct {
+        const char* failure;
+        TableStart start;
+    } cases[] = {
+        {"read_head:unreadable", TableStart::unreadable},
+        {"read_head:busy", TableStart::cannot_create},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        dir.write("tab.csv", kOld);
+        Faulty files;
+        files.failing = {c.failure};
+        {
+            TableFile table(files);
+            EXPECT_EQ(table.open(dir.file("tab.csv").c_str()), c.start) << c.failure;
+        }
+        EXPECT_EQ(files.head_reads, 1) << c.failure;
+        EXPECT_EQ(files.calls, std::vector<std::string>{}) << c.failure;
+        EXPECT_EQ(dir.read("tab.csv"), kOld) << c.failure;
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"tab.csv"}) << c.failure;
+    }
+}
 
 }  // namespace

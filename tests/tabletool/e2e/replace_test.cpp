@@ -34,6 +34,9 @@ constexpr time_t kRawTime = 1234567890;
 std::string not_a_table(const std::string& name) {
     return "Zieldatei " + name + " ist keine Tabelle und bleibt erhalten!\n";
 }
+std::string not_readable(const std::string& name) {
+    return "Zieldatei " + name + " ist nicht lesbar und bleibt erhalten!\n";
+}
 std::string cannot_create(const std::string& name) { return "Zieldatei " + name + " konnte nicht angelegt werden!\n"; }
 
 void set_times(const std::string& path, time_t atime, time_t mtime) {
@@ -403,8 +406,8 @@ TEST(Replace, OwnerOfTheTableIsKept) {
     EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
 
-// Runs as nobody (CI runs as root): folders and tables that this user may
-// or may not write.
+// Runs as nobody (CI runs as root, and root reads any file): folders and
+// tables that this user may or may not read or write.
 TEST(Replace, UnprivilegedUser) {
     if (testsupport::target_windows()) GTEST_SKIP() << "POSIX permissions";
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run tabwerk as nobody";
@@ -423,7 +426,8 @@ TEST(Replace, UnprivilegedUser) {
         {"read-only folder, writable table", false, true, 0666, 0, "", true, true},
         {"read-only folder, no table", false, false, 0, 0, cannot_create("out.csv"), false, false},
         {"read-only table", true, true, 0444, kNobody, cannot_create("out.csv"), false, true},
-        {"unreadable table", true, true, 0222, kNobody, not_a_table("out.csv"), false, true},
+        {"unreadable table", true, true, 0222, kNobody, not_readable("out.csv"), false, true},
+        {"write-only table", true, true, 0200, kNobody, not_readable("out.csv"), false, true},
         {"another owner's group-writable table", true, true, 0664, 0, "", true, true},
         {"own table", true, true, 0640, kNobody, "", true, false},
     };

@@ -108,6 +108,10 @@ int run(int argc, char** argv) {
             std::fclose(raw);
             say("Zieldatei %s ist keine Tabelle und bleibt erhalten!\n", output_path.c_str());
             return -1;
+        case TableStart::unreadable:
+            std::fclose(raw);
+            say("Zieldatei %s ist nicht lesbar und bleibt erhalten!\n", output_path.c_str());
+            return -1;
         case TableStart::cannot_create:
             std::fclose(raw);
             say("Zieldatei %s konnte nicht angelegt werden!\n", output_path.c_str());

@@ -1,7 +1,8 @@
 #include "table_file.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "table_recognition.h"
 
 namespace tabwerk {
 namespace {
@@ -55,16 +56,6 @@ constexpr std::size_t kMarkerChars = sizeof kMarker - 1;
 
 }  // namespace
 
-bool looks_like_table(const char* head, std::size_t n) {
-    if (n == 0) return true;
-    if (n >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) {
-        head += 3;
-        n -= 3;
-    }
-    if (n < 10 || std::memcmp(head, "Datum;Zeit", 10) != 0) return false;
-    return n == 10 || head[10] == ';' || head[10] == '\r' || head[10] == '\n';
-}
-
 TableFile::TableFile(platform::TableFiles& files) : files_(files) {}
 
 TableFile::~TableFile() { abandon(); }
@@ -78,14 +69,12 @@ TableStart TableFile::open(const char* name) {
     target_ = follow_links(files_, name_);
     const std::size_t cut = folder_length(target_);
     if (named.exists) {
-        char head[16];
-        std::size_t got = 0;
-        switch (files_.read_head(name, head, 14, got)) {
-            case platform::Head::busy: return TableStart::cannot_create;
-            case platform::Head::unreadable: return TableStart::not_a_table;
-            case platform::Head::read: break;
+        switch (recognize_table(files_, name)) {
+            case Recognized::busy: return TableStart::cannot_create;
+            case Recognized::unreadable: return TableStart::unreadable;
+            case Recognized::no_table: return TableStart::not_a_table;
+            case Recognized::table: break;
         }
-        if (!looks_like_table(head, got)) return TableStart::not_a_table;
         // Every name of a hard-linked table sees the new one; a table that
         // may not be written stays as fopen leaves it.
         if (named.links > 1 || !files_.may_write(name)) return in_place();

@@ -33,6 +33,7 @@ namespace tabwerk {
 enum class TableStart {
     ready,
     not_a_table,    // an existing file that is no table: left as it is
+    unreadable,     // an existing file that cannot be read: left as it is
     cannot_create,  // nothing could be opened for the table
 };
 
@@ -43,11 +44,6 @@ enum class TableEnd {
 };
 
 enum class TableWay { none, replace, in_place };
-
-// Whether bytes from the start of an existing file are those of a table:
-// empty, or "Datum;Zeit" then ';', CR, LF or the end, after an optional
-// UTF-8 byte order mark.
-bool looks_like_table(const char* head, std::size_t n);
 
 class TableFile final : private TableSink {
 public:

@@ -115,6 +115,13 @@ TEST(TabwerkSizes, HundredThousandColumns) {
     EXPECT_TRUE(r.out == counts + listing + kStart) << r.out.substr(0, 300);
     const std::string table = dir.read("out.csv");
     EXPECT_TRUE(table == header + "\r\n" + row + "\r\n" + row + "\r\n") << table.substr(0, 300);
+    // Its header, far longer than a first look reads, is known for a
+    // table's: a second run replaces the table.
+    dir.write("roh.txt", raw + "\n");
+    const ChildResult again = tabwerk(dir, {"roh.txt", "cfg.txt", "out.csv"});
+    EXPECT_EQ(again.status, 0) << again.out.substr(again.out.size() > 300 ? again.out.size() - 300 : 0);
+    const std::string replaced = dir.read("out.csv");
+    EXPECT_TRUE(replaced == header + "\r\n" + row + "\r\n") << replaced.substr(0, 300);
 }
 
 TEST(TabwerkSizes, TenMillionShortLines) {

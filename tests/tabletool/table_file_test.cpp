@@ -36,8 +36,10 @@ namespace platform = tabwerk::platform;
 class Faulty final : public platform::TableFiles {
 public:
     std::vector<std::string> calls;
-    std::set<std::string> failing;  // "write", "sync", "close", "replace", "keep_owner", "create:failed", ...
+    std::set<std::string> failing;  // "write", "sync", "close", "replace", "keep_owner", "create:failed",
+                                    // "read_head:unreadable", ...
     int taken_names = 0;            // create answers "exists" this many times first
+    int head_reads = 0;
     std::size_t name_limit = 255;
     std::vector<std::string> created;  // names tried, in the folder
     std::vector<std::string> swept;    // prefixes swept
@@ -47,6 +49,9 @@ public:
     platform::NameStatus inspect(const char* path, bool follow) override { return real_.inspect(path, follow); }
     bool read_link(const char* path, std::string& target) override { return real_.read_link(path, target); }
     platform::Head read_head(const char* path, char* buffer, std::size_t size, std::size_t& got) override {
+        ++head_reads;  // not in calls: the order of the writing calls is what they show
+        if (failing.count("read_head:unreadable")) return platform::Head::unreadable;
+        if (failing.count("read_head:busy")) return platform::Head::busy;
         return real_.read_head(path, buffer, size, got);
     }
     bool may_write(const char* path) override { return real_.may_write(path); }
@@ -462,26 +467,30 @@ TEST(TableFile, StopHandlerOnlyWhereTheDefaultActionHeld) {
 }
 #endif
 
-TEST(TableFile, WhatCountsAsATable) {
+// A table that cannot be looked at is not called "no table", and nothing is
+// made for it.
+TEST(TableFile, ATableThatCannotBeReadStays) {
     const struct {
-        std::string head;
-        bool table;
+        const char* failure;
+        TableStart start;
     } cases[] = {
-        {"", true},
-        {"Datum;Zeit", true},
-        {"Datum;Zeit;", true},
-        {"Datum;Zeit\r", true},
-        {"Datum;Zeit\n", true},
-        {"\xEF\xBB\xBF" "Datum;Zeit\r", true},
-        {"\xEF\xBB\xBF", false},
-        {"\xEF\xBB" "Datum;Zeit\r", false},
-        {"Datum;Zeit,", false},
-        {"Datum;Zeit ", false},
-        {"Datum,Zeit\r", false},
-        {"DATUM;ZEIT\r", false},
+        {"read_head:unreadable", TableStart::unreadable},
+        {"read_head:busy", TableStart::cannot_create},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(tabwerk::looks_like_table(c.head.data(), c.head.size()), c.table) << c.head;
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        dir.write("tab.csv", kOld);
+        Faulty files;
+        files.failing = {c.failure};
+        {
+            TableFile table(files);
+            EXPECT_EQ(table.open(dir.file("tab.csv").c_str()), c.start) << c.failure;
+        }
+        EXPECT_EQ(files.head_reads, 1) << c.failure;
+        EXPECT_EQ(files.calls, std::vector<std::string>{}) << c.failure;
+        EXPECT_EQ(dir.read("tab.csv"), kOld) << c.failure;
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"tab.csv"}) << c.failure;
+    }
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ constexpr time_t kRawTime = 1234567890;
 std::string not_a_table(const std::string& name) {
     return "Zieldatei " + name + " ist keine Tabelle und bleibt erhalten!\n";
 }
+std::string not_readable(const std::string& name) {
+    return "Zieldatei " + name + " ist nicht lesbar und bleibt erhalten!\n";
+}
 std::string cannot_create(const std::string& name) { return "Zieldatei " + name + " konnte nicht angelegt werden!\n"; }
 
 void set_times(const std::string& path, time_t atime, time_t mtime) {
@@ -108,6 +111,7 @@ struct ExistingCase {
     std::string bytes;
     bool replaced;
 };
+void PrintTo(const ExistingCase& c, std::ostream* os) { *os << c.name; }
 
 class ExistingOutput : public ::testing::TestWithParam<ExistingCase> {};
 
@@ -136,11 +140,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExistingCase{"Empty", "", true},
         ExistingCase{"Table", "Datum;Zeit;A;B\r\n01.01.2000;00:00:00;1.0;2.0\r\n", true},
-        ExistingCase{"SavedWithLfEnds", "Datum;Zeit;T1\n15.01.2010;12:00:00;1.0\n", true},
         ExistingCase{"HeaderAlone", "Datum;Zeit", true},
+        ExistingCase{"HeaderLineAlone", "Datum;Zeit;A;B\r\n", true},
         ExistingCase{"NoColumns", "Datum;Zeit\r\n01.01.2000;00:00:00\r\n", true},
+        ExistingCase{"EveryValueForm",
+                     "Datum;Zeit;A;B;C;D;E;F;G;H\r\n01.01.2000;00:00:00;-12.5;-0.0;inf;-inf;nan;-nan;;1,0\r\n"
+                     "01.01.2000;00:10:00;1234567.8;0.0;;;;;;-0,1\r\n",
+                     true},
         ExistingCase{"Utf8Export", "\xEF\xBB\xBF" "Datum;Zeit;T1\r\n15.01.2010;12:00:00;1,0\r\n", true},
-        ExistingCase{"Utf8ExportLf", "\xEF\xBB\xBF" "Datum;Zeit\n", true},
+        ExistingCase{"CutLastRow", kTable + "15.01.2010;12:2", true},
+        // The header of a table, but line ends or readings as no table has.
+        ExistingCase{"SavedWithLfEnds", "Datum;Zeit;T1\n15.01.2010;12:00:00;1.0\n", false},
+        ExistingCase{"Utf8ExportLf", "\xEF\xBB\xBF" "Datum;Zeit\n", false},
+        // examples/rohdaten.txt
+        ExistingCase{"LoggerFile",
+                     "Datum;Zeit;T_innen;T_aussen;Feuchte;Druck;Spannung;Strom;Service\r\n"
+                     "28.03.2026;00:00:00;20,20;0,11;660;1013,20;12650;2,500;0;\r\n",
+                     false},
+        ExistingCase{"TwoDecimals", "Datum;Zeit;T1\r\n15.01.2010;12:00:00;1.00\r\n", false},
+        ExistingCase{"TrailingSeparator", "Datum;Zeit;T1\r\n15.01.2010;12:00:00;1.0;\r\n", false},
         ExistingCase{"DayFile", "15.01.2010,12:00:00,1,\n15.01.2010,12:10:00,2,\n", false},
         ExistingCase{"OtherCase", "datum;zeit;T1\r\n", false},
         ExistingCase{"LongerWord", "Datum;Zeitpunkt;T1\r\n", false},
@@ -156,27 +174,49 @@ INSTANTIATE_TEST_SUITE_P(
 
 // `tabwerk *.txt` in a logger's folder: config.txt is taken for the raw
 // file, the first day file for the configuration, the second for the table.
+// Day files of the logger of examples/rohdaten.txt begin as a table does.
 TEST(Replace, ShellGlobOfDayFilesChangesNoFile) {
-    const std::string day = "15.01.2010,12:00:00,1,2,\n15.01.2010,12:10:00,3,4,\n";
-    for (const int files : {3, 4}) {
-        Sandbox box;
-        box.write("config.txt", "Kanal;Offset;Faktor;Ausgabe\nT1;0;1;1\nT2;0;1;1\n");
-        std::vector<std::string> args = {"config.txt"};
-        for (int i = 0; i + 1 < files; ++i) {
-            const std::string name = "tag00" + std::to_string(i) + ".txt";
-            box.write(name, day + std::to_string(i) + "\n");
-            set_times(box.path(name), 1000000000 + i, 1000000000 + i);
-            args.push_back(name);
+    const struct {
+        const char* what;
+        std::string day;
+        std::string prelude;  // before the message
+    } kinds[] = {
+        {"',' between the cells", "15.01.2010,12:00:00,1,2,\n15.01.2010,12:10:00,3,4,\n", prelude(0, 0, "")},
+        {"the table's header, ';' between the cells",
+         "Datum;Zeit;T_innen;T_aussen;Feuchte;Druck;Spannung;Strom;Service\r\n"
+         "28.03.2026;00:00:00;20,20;0,11;660;1013,20;12650;2,500;0;\r\n"
+         "28.03.2026;00:10:00;20,25;-0,06;664;1013,22;12653;2,679;1;\r\n",
+         ""},
+    };
+    for (const auto& kind : kinds) {
+        for (const int files : {3, 4}) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + std::to_string(files) + " files");
+            Sandbox box;
+            box.write("config.txt", "Kanal;Offset;Faktor;Ausgabe\nT1;0;1;1\nT2;0;1;1\n");
+            std::vector<std::string> args = {"config.txt"};
+            for (int i = 0; i + 1 < files; ++i) {
+                const std::string name = "tag00" + std::to_string(i) + ".txt";
+                // Each file its own bytes, in the file's line ends.
+                box.write(name, kind.day + std::to_string(i) + (kind.day.ends_with("\r\n") ? "\r\n" : "\n"));
+                set_times(box.path(name), 1000000000 + i, 1000000000 + i);
+                args.push_back(name);
+            }
+            const std::vector<std::string> names = box.names();
+            std::vector<Kept> before;
+            for (const std::string& n : names) before.push_back(keep(box.path(n)));
+            const RunResult r = box.run(args);
+            if (!kind.prelude.empty()) {
+                EXPECT_EQ(r.out, kind.prelude + not_a_table("tag001.txt"));
+            } else {
+                // The day file taken for the configuration lists its lines.
+                const std::string tail = "Beginne mit konvertieren...\n" + not_a_table("tag001.txt");
+                EXPECT_TRUE(r.out.size() > tail.size() && r.out.ends_with(tail)) << r.out;
+            }
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(box.names(), names);
+            for (std::size_t i = 0; i < names.size(); ++i)
+                expect_kept(before[i], box.path(names[i]), names[i] != "config.txt" && names[i] != "tag000.txt");
         }
-        const std::vector<std::string> names = box.names();
-        std::vector<Kept> before;
-        for (const std::string& n : names) before.push_back(keep(box.path(n)));
-        const RunResult r = box.run(args);
-        EXPECT_EQ(r.out, prelude(0, 0, "") + not_a_table("tag001.txt")) << files;
-        EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(box.names(), names);
-        for (std::size_t i = 0; i < names.size(); ++i)
-            expect_kept(before[i], box.path(names[i]), names[i] != "config.txt" && names[i] != "tag000.txt");
     }
 }
 
@@ -370,8 +410,8 @@ TEST(Replace, OwnerOfTheTableIsKept) {
     EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
 
-// Runs as nobody (CI runs as root): folders and tables that this user may
-// or may not write.
+// Runs as nobody (CI runs as root, and root reads any file): folders and
+// tables that this user may or may not read or write.
 TEST(Replace, UnprivilegedUser) {
     if (testsupport::target_windows()) GTEST_SKIP() << "POSIX permissions";
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run tabwerk as nobody";
@@ -390,7 +430,8 @@ TEST(Replace, UnprivilegedUser) {
         {"read-only folder, writable table", false, true, 0666, 0, "", true, true},
         {"read-only folder, no table", false, false, 0, 0, cannot_create("out.csv"), false, false},
         {"read-only table", true, true, 0444, kNobody, cannot_create("out.csv"), false, true},
-        {"unreadable table", true, true, 0222, kNobody, not_a_table("out.csv"), false, true},
+        {"unreadable table", true, true, 0222, kNobody, not_readable("out.csv"), false, true},
+        {"write-only table", true, true, 0200, kNobody, not_readable("out.csv"), false, true},
         {"another owner's group-writable table", true, true, 0664, 0, "", true, true},
         {"own table", true, true, 0640, kNobody, "", true, false},
     };

@@ -1,0 +1,129 @@
+#include "table_recognition.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace tabwerk {
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr char kHeaderStart[] = "Datum;Zeit";
+constexpr std::size_t kHeaderStartLen = sizeof kHeaderStart - 1;
+// The first read: a header of a few hundred columns and the window behind it.
+constexpr std::size_t kFirstRead = kRowWindow + 4096;
+// The most judge_head asks for.
+constexpr std::size_t kMostRead = kHeaderLimit + kRowWindow;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// [p, end) a cell's text as the row writer writes a reading (see
+// fixdec::write_tenths: one decimal, '-' whenever the sign bit is set).
+bool is_value(const char* p, const char* end) {
+    if (p == end) return true;  // no reading
+    const char* const q = p + (*p == '-' ? 1 : 0);
+    const std::size_t n = static_cast<std::size_t>(end - q);
+    if (n == 3 && (std::memcmp(q, "inf", 3) == 0 || std::memcmp(q, "nan", 3) == 0)) return true;
+    if (n < 3 || !is_digit(end[-1]) || (end[-2] != '.' && end[-2] != ',')) return false;
+    return std::all_of(q, end - 2, is_digit);
+}
+
+// [p, lf) a line before its LF: a row with a cell for each of `cells` names.
+bool is_row(const char* p, const char* lf, std::size_t cells) {
+    static constexpr char kStamp[] = "00.00.0000;00:00:00";
+    constexpr std::size_t kStampLen = sizeof kStamp - 1;
+    if (static_cast<std::size_t>(lf - p) < kStampLen + 1 || lf[-1] != '\r') return false;
+    for (std::size_t i = 0; i < kStampLen; ++i)
+        if (kStamp[i] == '0' ? !is_digit(p[i]) : p[i] != kStamp[i]) return false;
+    const char* const end = lf - 1;
+    const char* c = p + kStampLen;
+    // Every cell takes a byte at least: a line with too many names for its
+    // length ends the loop early.
+    for (std::size_t i = 0; i < cells; ++i) {
+        if (c == end || *c != ';') return false;
+        ++c;
+        const char* stop = static_cast<const char*>(std::memchr(c, ';', static_cast<std::size_t>(end - c)));
+        if (stop == nullptr) stop = end;
+        if (!is_value(c, stop)) return false;
+        c = stop;
+    }
+    return c == end;
+}
+
+}  // namespace
+
+HeadVerdict judge_head(const char* head, std::size_t n, bool whole) {
+    const HeadVerdict no{HeadVerdict::no_table};
+    const HeadVerdict yes{HeadVerdict::table};
+    const auto more = [n](std::size_t wanted) { return HeadVerdict{HeadVerdict::more, std::max(wanted, n + 1)}; };
+    // The first line goes on past n, so far as it looks like a header.
+    const auto longer = [&] {
+        if (whole || n >= kHeaderLimit) return no;
+        return more(std::min(std::max(2 * n, kFirstRead), kMostRead));
+    };
+    if (n == 0) return whole ? yes : more(kFirstRead);
+
+    std::size_t pos = 0;
+    if (n >= 3 && std::memcmp(head, kByteOrderMark, 3) == 0) {
+        pos = 3;
+    } else if (n < 3 && std::memcmp(head, kByteOrderMark, n) == 0) {
+        return longer();
+    }
+    const std::size_t have = std::min(n - pos, kHeaderStartLen);
+    if (std::memcmp(head + pos, kHeaderStart, have) != 0) return no;
+    if (have < kHeaderStartLen) return longer();
+    pos += kHeaderStartLen;
+
+    // The names, up to CR or LF: one for each ';'.
+    std::size_t names = 0;
+    const std::size_t scan_end = std::min(n, kHeaderLimit);
+    std::size_t i = pos;
+    for (; i < scan_end && head[i] != '\r' && head[i] != '\n'; ++i) names += head[i] == ';' ? 1 : 0;
+    if (i > pos && head[pos] != ';') return no;  // "Datum;Zeitpunkt"
+    if (i == scan_end) {
+        if (scan_end < n) return no;  // no line end within the limit
+        return whole ? yes : longer();
+    }
+    if (head[i] == '\n') return no;
+    // CR: LF must follow, within the limit.
+    if (i + 2 > kHeaderLimit) return no;
+    if (i + 1 == n) return longer();
+    if (head[i + 1] != '\n') return no;
+
+    const std::size_t rows = i + 2;
+    const std::size_t window_end = rows + kRowWindow;
+    const char* p = head + rows;
+    const char* const stop = head + std::min(n, window_end);
+    while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)))) {
+        if (!is_row(p, lf, names)) return no;
+        p = lf + 1;
+    }
+    if (n < window_end && !whole) return more(window_end);
+    return yes;
+}
+
+Recognized recognize_table(platform::TableFiles& files, const char* path) {
+    std::size_t size = kFirstRead;
+    for (;;) {
+        // Not zero-filled: only what was read is looked at.
+        const std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+        // No memory for the look: kept, as a file that is not known to be
+        // a table.
+        if (buffer == nullptr) return Recognized::no_table;
+        std::size_t got = 0;
+        switch (files.read_head(path, buffer.get(), size, got)) {
+            case platform::Head::busy: return Recognized::busy;
+            case platform::Head::unreadable: return Recognized::unreadable;
+            case platform::Head::read: break;
+        }
+        // Each round asks for more than the last one got, and at most
+        // kMostRead: a file read whole is always decided.
+        const HeadVerdict v = judge_head(buffer.get(), got, got < size);
+        if (v.kind == HeadVerdict::table) return Recognized::table;
+        if (v.kind == HeadVerdict::no_table) return Recognized::no_table;
+        size = v.wanted;
+    }
+}
+
+}  // namespace tabwerk

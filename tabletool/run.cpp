@@ -49,8 +49,6 @@ struct CloseFile {
 };
 using File = std::unique_ptr<std::FILE, CloseFile>;
 
-const char kNoMemory[] = "Nicht genug Arbeitsspeicher!\n";
-
 // A file that could not be opened for want of memory (its stream's
 // buffer) is not missing.
 bool no_memory_to_open() { return errno == ENOMEM; }
@@ -78,7 +76,7 @@ int convert(int argc, char** argv) {
     File config(platform::open_read(config_path.c_str()));
     if (config == nullptr) {
         if (no_memory_to_open())
-            say(kNoMemory);
+            say("Nicht genug Arbeitsspeicher!\n");
         else
             say("Configdatei %s nicht gefunden!\n", config_path.c_str());
         return -1;
@@ -105,7 +103,7 @@ int convert(int argc, char** argv) {
     File raw(platform::open_read(raw_path));
     if (raw == nullptr) {
         if (no_memory_to_open())
-            say(kNoMemory);
+            say("Nicht genug Arbeitsspeicher!\n");
         else
             say("Eingabedatei %s konnte nicht ge\xF6" "ffnet werden!\n", raw_path);
         return -1;
@@ -189,7 +187,7 @@ int run(int argc, char** argv) {
         std::vector<double>().swap(werte);
         std::vector<unsigned char>().swap(leer);
         spalten = 0;
-        say(kNoMemory);
+        say("Nicht genug Arbeitsspeicher!\n");
         return -1;
     }
 }

@@ -1,5 +1,6 @@
 // Memory that runs out while a line or the column table grows is a read
-// error of that file ("Lesefehler"), not an abort. This binary replaces the
+// error of that file ("Lesefehler"), not an abort; the write-behind does
+// without its copy of a block. This binary replaces the
 // global operator new, so that an allocation above a limit throws as a full
 // memory would.
 #include <gtest/gtest.h>

@@ -106,8 +106,11 @@ TEST_P(MemoryLimitSweep, ConvertsOrStopsWithAMessageAndTheTableAsItWas) {
     int converted = 0, stopped = 0;
     std::map<std::string, int> stops;  // by message
     long long first_converted = -1;
-    const auto top = [&] { return first_converted + 2 * (thread_stack() + 2 * kMiB); };
-    for (long long limit = start; first_converted < 0 ? limit < start + 256 * kMiB : limit <= top();
+    // Fine steps through the buffers up to the first whole conversion, then
+    // coarser ones past the start of both threads (reader and writer), each
+    // with its stack and its block.
+    const auto top = [&] { return first_converted + 2 * (thread_stack() + 4 * kMiB); };
+    for (long long limit = start; first_converted < 0 ? limit < start + 16 * kMiB : limit <= top();
          limit += first_converted < 0 ? 4 * kKiB : 64 * kKiB) {
         if (sweep.old_table)
             dir.write("out.csv", kOldTable);
@@ -157,7 +160,7 @@ TEST_P(MemoryLimitSweep, ConvertsOrStopsWithAMessageAndTheTableAsItWas) {
             return;  // the first fault says it; the rest would repeat it
         }
     }
-    ASSERT_GE(first_converted, 0) << "no limit up to 256 MiB above the start let the conversion through";
+    ASSERT_GE(first_converted, 0) << "no limit up to 16 MiB above the start let the conversion through";
     EXPECT_GT(stops[kMessages[0]], 0) << "no limit ran out of memory: the sweep starts too high";
     RecordProperty("converted", converted);
     RecordProperty("stopped", stopped);

@@ -1,5 +1,7 @@
 #include "background_job.h"
 
+#include <utility>
+
 #include "platform.h"
 
 namespace tabwerk {
@@ -41,6 +43,11 @@ void BackgroundJob::wait() {
     busy_ = false;
 }
 
+void BackgroundJob::collect() {
+    wait();
+    if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
+}
+
 void BackgroundJob::loop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -50,8 +57,14 @@ void BackgroundJob::loop() {
         job_ = nullptr;
         running_ = true;
         lock.unlock();
-        job->run();
+        std::exception_ptr thrown;
+        try {
+            job->run();
+        } catch (...) {
+            thrown = std::current_exception();  // would end the program here
+        }
         lock.lock();
+        thrown_ = std::move(thrown);
         running_ = false;
         done_.notify_one();
     }

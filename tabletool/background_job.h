@@ -1,10 +1,13 @@
 // One job at a time on a thread of its own: the line reader has the next
 // block of a large raw file read there while the record loop works on the
 // block before. The hand-over is all the two threads share: a job's data
-// belongs to the thread that runs it until wait() returns.
+// belongs to the thread that runs it until wait() returns. Nothing a job
+// throws leaves the thread: it is kept and thrown by collect(), on the
+// caller's thread.
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -40,6 +43,8 @@ public:
     void post(Job& job);
     // Until the job posted last has run; at once when none is in hand.
     void wait();
+    // wait(), then what that job threw (out of memory) is thrown here.
+    void collect();
     bool busy() const { return busy_; }
 
 private:
@@ -52,6 +57,7 @@ private:
     Job* job_ = nullptr;    // posted, not yet taken
     bool running_ = false;  // taken, not yet done
     bool quit_ = false;
+    std::exception_ptr thrown_;  // by the job last run, until collected
     bool busy_ = false;  // the caller's side: posted and not waited for
 };
 

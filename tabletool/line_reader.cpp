@@ -62,7 +62,7 @@ bool LineReader::refill() {
     if (at_end_) return false;
     Filled f;
     if (reader_.busy()) {
-        reader_.wait();
+        reader_.collect();
         std::swap(block_, ahead_);
         f = ahead_filled_;
     } else {

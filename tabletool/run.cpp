@@ -1,10 +1,14 @@
 #include "run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "config_reader.h"
 #include "help.h"
@@ -40,9 +44,16 @@ platform::FileId id_of(std::FILE* f) {
     return platform::status_of(f, st) ? st.id : platform::FileId{};
 }
 
-}  // namespace
+struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
 
-int run(int argc, char** argv) {
+// A file that could not be opened for want of memory (its stream's
+// buffer) is not missing.
+bool no_memory_to_open() { return errno == ENOMEM; }
+
+int convert(int argc, char** argv) {
     int separator = 44;
     switch (info_request(argc, argv)) {
     case InfoRequest::kHelp:
@@ -62,18 +73,21 @@ int run(int argc, char** argv) {
     const char* const raw_path = argv[1];
     const std::string config_path = argc > 2 ? argv[2] : "config.txt";
 
-    std::FILE* config = platform::open_read(config_path.c_str());
+    File config(platform::open_read(config_path.c_str()));
     if (config == nullptr) {
-        say("Configdatei %s nicht gefunden!\n", config_path.c_str());
+        if (no_memory_to_open())
+            say("Nicht genug Arbeitsspeicher!\n");
+        else
+            say("Configdatei %s nicht gefunden!\n", config_path.c_str());
         return -1;
     }
-    const platform::FileId config_id = id_of(config);
+    const platform::FileId config_id = id_of(config.get());
     ConfigCounts counts;
     {
-        LineReader in(config, std::size_t{1} << 16);
+        LineReader in(config.get(), std::size_t{1} << 16);
         counts = read_config(in, separator);
     }
-    std::fclose(config);
+    config.reset();
     if (!counts.read_ok) {
         say("Lesefehler in %s!\n", config_path.c_str());
         return -1;
@@ -85,19 +99,22 @@ int run(int argc, char** argv) {
 
     src_stat = {};
     const bool have_status = platform::status_of(raw_path, src_stat);
-    std::FILE* raw = platform::open_read(raw_path);
+    // Closed after the reader, whose thread may still be reading it.
+    File raw(platform::open_read(raw_path));
     if (raw == nullptr) {
-        say("Eingabedatei %s konnte nicht ge\xF6" "ffnet werden!\n", raw_path);
+        if (no_memory_to_open())
+            say("Nicht genug Arbeitsspeicher!\n");
+        else
+            say("Eingabedatei %s konnte nicht ge\xF6" "ffnet werden!\n", raw_path);
         return -1;
     }
-    if (!have_status) platform::status_of(raw, src_stat);
-    const platform::FileId raw_id = id_of(raw);
+    if (!have_status) platform::status_of(raw.get(), src_stat);
+    const platform::FileId raw_id = id_of(raw.get());
 
     const std::string output_path = argc > 3 ? argv[3] : "temp.csv";
     platform::FileStatus out_st;
     if (platform::status_of(output_path.c_str(), out_st) &&
         (platform::same_file(out_st.id, raw_id) || platform::same_file(out_st.id, config_id))) {
-        std::fclose(raw);
         say("Zieldatei %s ist zugleich Eingabe- oder Configdatei!\n", output_path.c_str());
         return -1;
     }
@@ -105,15 +122,12 @@ int run(int argc, char** argv) {
     switch (table.open(output_path.c_str())) {
         case TableStart::ready: break;
         case TableStart::not_a_table:
-            std::fclose(raw);
             say("Zieldatei %s ist keine Tabelle und bleibt erhalten!\n", output_path.c_str());
             return -1;
         case TableStart::unreadable:
-            std::fclose(raw);
             say("Zieldatei %s ist nicht lesbar und bleibt erhalten!\n", output_path.c_str());
             return -1;
         case TableStart::cannot_create:
-            std::fclose(raw);
             say("Zieldatei %s konnte nicht angelegt werden!\n", output_path.c_str());
             return -1;
     }
@@ -127,7 +141,7 @@ int run(int argc, char** argv) {
     bool read_ok;
     bool write_ok;
     {
-        LineReader in(raw, block, ReadAhead::automatic, separator != ',' ? Commas::to_points : Commas::kept);
+        LineReader in(raw.get(), block, ReadAhead::automatic, separator != ',' ? Commas::to_points : Commas::kept);
         TableWriter writer(table.sink());
         tabelle = &writer;
         writer.header();
@@ -135,7 +149,7 @@ int run(int argc, char** argv) {
         write_ok = writer.finish();
         tabelle = nullptr;
     }
-    std::fclose(raw);
+    raw.reset();
     feld.clear();
     feld.shrink_to_fit();
     werte.clear();
@@ -160,6 +174,25 @@ int run(int argc, char** argv) {
         return -1;
     }
     return 0;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    try {
+        return convert(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Unwound to here: the threads have ended, the files are closed, a
+        // temporary table is removed and the table before stays.
+        tabelle = nullptr;
+        outfile = nullptr;
+        std::vector<Spalte>().swap(feld);
+        std::vector<double>().swap(werte);
+        std::vector<unsigned char>().swap(leer);
+        spalten = 0;
+        say("Nicht genug Arbeitsspeicher!\n");
+        return -1;
+    }
 }
 
 }  // namespace tabwerk

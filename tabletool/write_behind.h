@@ -19,12 +19,13 @@ class WriteBehind final : public TableSink {
 public:
     // The blocks go to out. The first is written at once (a table of one
     // block starts no thread), the later ones on the thread where a second
-    // one pays and the system gives it.
+    // one pays and the system gives it and the memory for the block.
     explicit WriteBehind(TableSink& out) : out_(out), job_(*this) {}
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
 
-    // True at once when written behind; false once a write failed.
+    // True at once when written behind; false once a write failed. What the
+    // thread threw is thrown here or by flush.
     bool write(const char* data, std::size_t n) override;
     // Waits for the block in hand; false if any write failed.
     bool flush() override;

@@ -1,5 +1,6 @@
 // Memory that runs out while a line or the column table grows is a read
-// error of that file ("Lesefehler"), not an abort. This binary replaces the
+// error of that file ("Lesefehler"), not an abort; the write-behind does
+// without its copy of a block. This binary replaces the
 // global operator new, so that an allocation above a limit throws as a full
 // memory would.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "child_process.h"
 #include "run.h"
+#include "write_behind.h"
 
 namespace {
 
@@ -88,6 +90,34 @@ TEST(AllocationFailure, IsAReadErrorOfTheFileThatGrew) {
         ASSERT_GE(said.size(), message.size()) << said;
         EXPECT_EQ(said.substr(said.size() - message.size()), message);
     }
+}
+
+// Without memory for its copy of a block the write-behind writes the blocks
+// at once, in turn: the table is whole, nothing fails.
+TEST(AllocationFailure, WriteBehindWritesAtOnceWithoutItsBlock) {
+    struct Recording final : tabwerk::TableSink {
+        std::string got;
+        bool write(const char* data, std::size_t n) override {
+            got.append(data, n);
+            return true;
+        }
+        bool flush() override { return true; }
+    } sink;
+    sink.got.reserve(1 << 20);
+    std::string sent;
+    sent.reserve(1 << 20);
+    {
+        tabwerk::WriteBehind behind(sink);
+        std::string block(200000, ' ');
+        const MemoryLimit limit(100000);  // a thread's state, not a block
+        for (int i = 0; i < 4; ++i) {
+            block.assign(block.size(), static_cast<char>('a' + i));
+            EXPECT_TRUE(behind.write(block.data(), block.size())) << "block " << i;
+            sent += block;
+        }
+        EXPECT_TRUE(behind.flush());
+    }
+    EXPECT_EQ(sink.got, sent);
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
         if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
         for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
+        // Last: the test process's own memory is far above the limit.
+        if (options.address_space >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.address_space), static_cast<rlim_t>(options.address_space)};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+        }
         execv(argv_text[0].c_str(), argv.data());
         _exit(127);
     }

@@ -27,6 +27,7 @@ struct ChildOptions {
     int gid = -1;
     int umask = -1;                     // >= 0: the child's file mode mask
     bool terminal = false;              // standard output a pseudo-terminal (raw, never controlling)
+    long long address_space = -1;       // >= 0: the child's RLIMIT_AS in bytes, as ulimit -v sets it
 };
 
 ChildResult run_child(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +108,55 @@ TEST(WriteBehind, KeepsTheFirstFailureAndWritesNothingAfterIt) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct Throws final : tabwerk::BackgroundJob::Job {
+    bool thrown = false;
+    void run() override {
+        if (!thrown) {
+            thrown = true;
+            throw std::bad_alloc();
+        }
+    }
+};
+
+// What a job throws would end the program on its thread: it is thrown on
+// the caller's, once, and the thread takes the next job.
+TEST(BackgroundJob, ThrowsWhatItsJobThrewOnTheCallersThread) {
+    tabwerk::BackgroundJob thread;
+    if (!thread.start()) GTEST_SKIP() << "the system gives no thread";
+    Throws job, last;
+    thread.post(job);
+    EXPECT_THROW(thread.collect(), std::bad_alloc);
+    EXPECT_TRUE(job.thrown);
+    thread.post(job);
+    EXPECT_NO_THROW(thread.collect());
+    thread.post(last);  // its throw collected by nobody: the thread still ends
+}
+
+// A sink that runs out of memory on the thread: the next write says so.
+struct ThrowingSink final : tabwerk::TableSink {
+    int writes = 0;
+    bool write(const char*, std::size_t) override {
+        if (++writes == 2) throw std::bad_alloc();
+        return true;
+    }
+    bool flush() override { return true; }
+};
+
+TEST(WriteBehind, ThrowsWhatTheThreadThrewOnTheNextWrite) {
+    if (!tabwerk::BackgroundJob::pays()) GTEST_SKIP() << "one processor: no block is written behind";
+    ThrowingSink sink;
+    tabwerk::WriteBehind behind(sink);
+    const char data[100] = {};
+    ASSERT_TRUE(behind.write(data, sizeof data));  // at once
+    ASSERT_TRUE(behind.write(data, sizeof data));  // behind, where it throws
+    EXPECT_THROW(behind.write(data, sizeof data), std::bad_alloc);
+    EXPECT_EQ(sink.writes, 2);
 }
 
 }  // namespace

@@ -14,6 +14,22 @@
 namespace tabwerk::platform {
 namespace {
 
+// A call that a signal interrupted is made again.
+template <class Call>
+auto again(Call call) {
+    for (;;) {
+        const auto r = call();
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
+std::FILE* open_stream(const char* path, const char* mode) {
+    for (;;) {
+        std::FILE* f = std::fopen(path, mode);
+        if (f != nullptr || errno != EINTR) return f;
+    }
+}
+
 FileStatus from_stat(const struct stat& st) {
     FileStatus s;
     s.known = true;
@@ -44,16 +60,16 @@ bool status_of(std::FILE* file, FileStatus& out) {
     return true;
 }
 
-std::FILE* open_read(const char* path) { return std::fopen(path, "rb"); }
+std::FILE* open_read(const char* path) { return open_stream(path, "rb"); }
 
-std::FILE* open_write(const char* path) { return std::fopen(path, "wb"); }
+std::FILE* open_write(const char* path) { return open_stream(path, "wb"); }
 
 bool set_file_times(const char* path, const FileTime& time) {
     struct timespec ts {};
     ts.tv_sec = static_cast<time_t>(time.seconds);
     ts.tv_nsec = time.nanoseconds;
     const struct timespec times[2] = {ts, ts};
-    return utimensat(AT_FDCWD, path, times, 0) == 0;
+    return again([&] { return utimensat(AT_FDCWD, path, times, 0); }) == 0;
 }
 
 namespace {
@@ -180,10 +196,10 @@ public:
         // keeps its times. O_NOATIME is for the owner only.
         constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 #ifdef O_NOATIME
-        int fd = open(path, kFlags | O_NOATIME);
-        if (fd < 0) fd = open(path, kFlags);
+        int fd = again([&] { return open(path, kFlags | O_NOATIME); });
+        if (fd < 0) fd = again([&] { return open(path, kFlags); });
 #else
-        int fd = open(path, kFlags);
+        int fd = again([&] { return open(path, kFlags); });
 #endif
         if (fd < 0) return Head::unreadable;
         while (got < size) {
@@ -217,7 +233,8 @@ public:
         std::string text = path;
         const StopsHeld held;
         catch_stop_signals();
-        const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
+        const int fd =
+            again([&] { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600); });
         if (fd < 0) {
             switch (errno) {
                 case EACCES:
@@ -268,7 +285,7 @@ public:
         ts.tv_sec = static_cast<time_t>(time.seconds);
         ts.tv_nsec = time.nanoseconds;
         const struct timespec times[2] = {ts, ts};
-        return futimens(fd_of(file), times) == 0;
+        return again([&] { return futimens(fd_of(file), times); }) == 0;
     }
 
     bool sync(Handle file) override {
@@ -282,22 +299,22 @@ public:
 
     bool replace(const char* from, const char* to) override {
         const StopsHeld held;
-        if (rename(from, to) != 0) return false;
+        if (again([&] { return rename(from, to); }) != 0) return false;
         pending_removal = nullptr;
         return true;
     }
 
     bool remove(const char* path) override {
         const StopsHeld held;
-        const bool ok = unlink(path) == 0;
+        const bool ok = again([&] { return unlink(path); }) == 0;
         pending_removal = nullptr;
         return ok;
     }
 
     void sync_folder(const char* folder) override {
-        const int fd = open(*folder != '\0' ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = again([&] { return open(*folder != '\0' ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
         if (fd < 0) return;
-        fsync(fd);
+        again([&] { return fsync(fd); });
         ::close(fd);
     }
 

@@ -360,26 +360,20 @@ bool ends_with_a_message(const std::string& out) {
 
 bool native() { return testsupport::target_command(testsupport::tabwerk_program()).size() == 1; }
 
-// The normal run: its table, its output and its calls. Skips the test where
-// this machine lets no process be traced.
+// The normal run: its table, its output and its calls.
 struct Normal {
-    std::string table, out;
+    int status = 0;
+    std::string table, out, err;
     std::vector<Call> calls;
 };
 
-bool normal_run(Normal& n, std::string& why) {
+Normal normal_run() {
     TempDir dir;
     prepare(dir);
     reset(dir);
     const Traced t = traced_run(dir, nullptr);
-    if (!WIFEXITED(t.status) || WEXITSTATUS(t.status) != 0) {
-        why = "the traced normal run ended with status " + std::to_string(t.status) + ": " + slurp(dir.file("err.txt"));
-        return false;
-    }
-    n.table = slurp(dir.file("box/out.csv"));
-    n.out = slurp(dir.file("out.txt"));
-    n.calls = t.calls;
-    return true;
+    return {t.status, slurp(dir.file("box/out.csv")), slurp(dir.file("out.txt")), slurp(dir.file("err.txt")),
+            t.calls};
 }
 
 // Runs fn(dir, i) for i in [0, count) on as many threads as the machine
@@ -402,8 +396,13 @@ class CrashPoints : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!native()) GTEST_SKIP() << "native only: the calls of the program itself are traced";
-        std::string why;
-        if (!normal_run(normal_, why)) GTEST_SKIP() << "cannot trace tabwerk here: " << why;
+        normal_ = normal_run();
+        // 125: the child may not be traced (ptrace refused, as in some containers).
+        if (normal_.status == -1 || (WIFEXITED(normal_.status) && WEXITSTATUS(normal_.status) == 125))
+            GTEST_SKIP() << "this machine lets no process be traced (ptrace refused)";
+        ASSERT_TRUE(WIFEXITED(normal_.status) && WEXITSTATUS(normal_.status) == 0)
+            << "the normal run failed: status " << normal_.status << "\n" << normal_.out << normal_.err;
+        ASSERT_EQ(normal_.err, "");
         ASSERT_GT(normal_.table.size(), 512u * 1024) << "the table takes three blocks";
         ASSERT_FALSE(normal_.calls.empty());
     }

@@ -1,7 +1,7 @@
 // Every system call of a table replacement is a point where the process may
 // die or the call may fail. The calls are found in a normal run, traced;
 // then each one in turn is made the end of the process (SIGKILL at its
-// entry) or fails (EIO, ENOSPC, EINTR), and what is left under the table's
+// entry, once it is made, held there) or fails (EIO, ENOSPC, EINTR), and what is left under the table's
 // name is checked: the old table or the whole new one, nothing in between.
 //
 // The tracer is a small one of its own: strace counts its when=N per thread,
@@ -135,6 +135,10 @@ struct Call {
 struct Target {
     Call call;
     int error = 0;  // 0: SIGKILL
+    // For SIGKILL: at the call's entry, once it is made (before it
+    // returns), or with its thread held at the entry until the others have
+    // gone as far as they go without it.
+    enum class When { entry, made, held } when = When::entry;
 };
 
 struct Traced {
@@ -217,6 +221,7 @@ Traced traced_run(const TempDir& dir, const Target* target) {
         int index;
         bool inside = false;  // between entry and exit of a call
         int inject = 0;       // the error to return at the exit
+        bool kill = false;    // at the exit
         std::map<long, int> counts;
     };
     std::map<pid_t, Thread> threads;
@@ -224,13 +229,26 @@ Traced traced_run(const TempDir& dir, const Target* target) {
     bool counting = false;  // from the opening of the configuration on
     const auto thread_of = [&](pid_t tid) -> Thread& {
         auto it = threads.find(tid);
-        if (it == threads.end()) it = threads.emplace(tid, Thread{started++, false, 0, {}}).first;
+        if (it == threads.end()) it = threads.emplace(tid, Thread{started++, false, 0, false, {}}).first;
         return it->second;
     };
     bool options_set = false;
+    bool holding = false;
+    auto quiet_since = std::chrono::steady_clock::now();
     for (;;) {
         int st = 0;
-        const pid_t tid = waitpid(-1, &st, __WALL | __WNOTHREAD);
+        const pid_t tid = waitpid(-1, &st, __WALL | __WNOTHREAD | (holding ? WNOHANG : 0));
+        if (holding && tid == 0) {
+            // The others wait for the held thread, or have ended.
+            if (std::chrono::steady_clock::now() - quiet_since > std::chrono::milliseconds(50)) {
+                kill(pid, SIGKILL);
+                holding = false;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            continue;
+        }
+        quiet_since = std::chrono::steady_clock::now();
         if (tid < 0) {
             if (errno == EINTR) continue;
             break;  // ECHILD: all gone
@@ -272,15 +290,24 @@ Traced traced_run(const TempDir& dir, const Target* target) {
                     result.calls.push_back(std::move(c));
                     if (here) {
                         result.hit = true;
-                        if (target->error == 0) {
+                        if (target->error != 0) {
+                            regs.orig_rax = static_cast<unsigned long long>(-1);  // no such call: skipped
+                            ptrace(PTRACE_SETREGS, tid, nullptr, &regs);
+                            t.inject = target->error;
+                        } else if (target->when == Target::When::made) {
+                            t.kill = true;
+                        } else if (target->when == Target::When::held) {
+                            holding = true;  // not resumed
+                            continue;
+                        } else {
                             kill(pid, SIGKILL);  // before the call is made
                             continue;
                         }
-                        regs.orig_rax = static_cast<unsigned long long>(-1);  // no such call: skipped
-                        ptrace(PTRACE_SETREGS, tid, nullptr, &regs);
-                        t.inject = target->error;
                     }
                 }
+            } else if (t.kill) {
+                kill(pid, SIGKILL);
+                continue;
             } else if (t.inject != 0) {
                 ptrace(PTRACE_GETREGS, tid, nullptr, &regs);
                 regs.rax = static_cast<unsigned long long>(-static_cast<long long>(t.inject));
@@ -421,7 +448,9 @@ std::string count_of(const std::vector<Call>& calls) {
     return s;
 }
 
-// SIGKILL at the entry of each call: the old table or the whole new one.
+// SIGKILL at the entry of each call, once it is made, and with its thread
+// held there while the others go on (a table renamed before its last
+// block is written shows so): the old table or the whole new one.
 TEST_F(CrashPoints, KilledAtEachCallLeavesOldOrNewTable) {
     const auto t0 = std::chrono::steady_clock::now();
     const std::vector<Call>& calls = normal_.calls;
@@ -431,10 +460,14 @@ TEST_F(CrashPoints, KilledAtEachCallLeavesOldOrNewTable) {
         std::string table;
         std::vector<std::string> left;
     };
-    std::vector<Seen> seen(calls.size());
-    on_threads(calls.size(), [&](const TempDir& dir, std::size_t i) {
+    // At calls[i / 3]: at its entry, once made, held.
+    using When = Target::When;
+    const When kWhen[] = {When::entry, When::made, When::held};
+    const char* const kWhenText[] = {", at its entry", ", once made", ", held until the others wait"};
+    std::vector<Seen> seen(3 * calls.size());
+    on_threads(seen.size(), [&](const TempDir& dir, std::size_t i) {
         reset(dir);
-        const Target target{calls[i], 0};
+        const Target target{calls[i / 3], 0, kWhen[i % 3]};
         const Traced t = traced_run(dir, &target);
         seen[i].hit = t.hit;
         seen[i].status = t.status;
@@ -442,8 +475,8 @@ TEST_F(CrashPoints, KilledAtEachCallLeavesOldOrNewTable) {
         seen[i].left = reset(dir);
     });
     int old_tables = 0, new_tables = 0, leftovers = 0;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        SCOPED_TRACE(calls[i].text());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(calls[i / 3].text() + kWhenText[i % 3]);
         const Seen& s = seen[i];
         EXPECT_TRUE(s.hit) << "the call was not reached";
         EXPECT_TRUE(WIFSIGNALED(s.status) && WTERMSIG(s.status) == SIGKILL) << s.status;
@@ -455,8 +488,9 @@ TEST_F(CrashPoints, KilledAtEachCallLeavesOldOrNewTable) {
         for (const std::string& n : s.left) EXPECT_EQ(n[0], '.') << "left behind: " << n;
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%zu crash points (%s):\n  %d left the old table, %d the new one, %d a temporary file; %.1f s\n",
-                calls.size(), count_of(calls).c_str(), old_tables, new_tables, leftovers, secs);
+    std::printf("%zu crash points at %zu calls (%s):\n  %d left the old table, %d the new one, %d a temporary file;"
+                " %.1f s\n",
+                seen.size(), calls.size(), count_of(calls).c_str(), old_tables, new_tables, leftovers, secs);
     EXPECT_GT(new_tables, 0);
     EXPECT_GT(old_tables, 0);
 }

@@ -1,8 +1,9 @@
 // Every system call of a table replacement is a point where the process may
 // die or the call may fail. The calls are found in a normal run, traced;
 // then each one in turn is made the end of the process (SIGKILL at its
-// entry, once it is made, held there) or fails (EIO, ENOSPC, EINTR), and what is left under the table's
-// name is checked: the old table or the whole new one, nothing in between.
+// entry, once it is made, or with its thread held there) or fails (EIO,
+// ENOSPC, EINTR), and what is left under the table's name is checked: the
+// old table or the whole new one, nothing in between.
 //
 // The tracer is a small one of its own: strace counts its when=N per thread,
 // so with -f the Nth call of every thread is hit at once, and a thread's

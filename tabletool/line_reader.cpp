@@ -1,5 +1,6 @@
 #include "line_reader.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -41,6 +42,11 @@ bool LineReader::prime() {
 LineReader::Filled LineReader::fill(char* block) const {
     Filled f;
     f.end = std::fread(block, 1, block_size_, file_);
+    // A read that a signal interrupted goes on where it stopped.
+    while (f.end < block_size_ && std::ferror(file_) != 0 && errno == EINTR) {
+        std::clearerr(file_);
+        f.end += std::fread(block + f.end, 1, block_size_ - f.end, file_);
+    }
     if (f.end < block_size_) {
         f.at_end = true;
         f.failed = std::ferror(file_) != 0;

@@ -17,6 +17,22 @@
 namespace tabwerk::platform {
 namespace {
 
+// A call that a signal interrupted is made again.
+template <class Call>
+auto again(Call call) {
+    for (;;) {
+        const auto r = call();
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
+std::FILE* open_stream(const char* path, const char* mode) {
+    for (;;) {
+        std::FILE* f = std::fopen(path, mode);
+        if (f != nullptr || errno != EINTR) return f;
+    }
+}
+
 FileStatus from_stat(const struct stat& st) {
     FileStatus s;
     s.known = true;
@@ -47,16 +63,16 @@ bool status_of(std::FILE* file, FileStatus& out) {
     return true;
 }
 
-std::FILE* open_read(const char* path) { return std::fopen(path, "rb"); }
+std::FILE* open_read(const char* path) { return open_stream(path, "rb"); }
 
-std::FILE* open_write(const char* path) { return std::fopen(path, "wb"); }
+std::FILE* open_write(const char* path) { return open_stream(path, "wb"); }
 
 bool set_file_times(const char* path, const FileTime& time) {
     struct timespec ts {};
     ts.tv_sec = static_cast<time_t>(time.seconds);
     ts.tv_nsec = time.nanoseconds;
     const struct timespec times[2] = {ts, ts};
-    return utimensat(AT_FDCWD, path, times, 0) == 0;
+    return again([&] { return utimensat(AT_FDCWD, path, times, 0); }) == 0;
 }
 
 namespace {
@@ -166,7 +182,8 @@ bool lock(int fd) {
 bool names(int fd, int dir, const char* name) {
     struct stat a {};
     struct stat b {};
-    return fstat(fd, &a) == 0 && fstatat(dir, name, &b, AT_SYMLINK_NOFOLLOW) == 0 && a.st_dev == b.st_dev &&
+    return again([&] { return fstat(fd, &a); }) == 0 &&
+           again([&] { return fstatat(dir, name, &b, AT_SYMLINK_NOFOLLOW); }) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
 
@@ -206,10 +223,10 @@ public:
         // keeps its times. O_NOATIME is for the owner only.
         constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 #ifdef O_NOATIME
-        int fd = open(path, kFlags | O_NOATIME);
-        if (fd < 0) fd = open(path, kFlags);
+        int fd = again([&] { return open(path, kFlags | O_NOATIME); });
+        if (fd < 0) fd = again([&] { return open(path, kFlags); });
 #else
-        int fd = open(path, kFlags);
+        int fd = again([&] { return open(path, kFlags); });
 #endif
         if (fd < 0) return Head::unreadable;
         while (got < size) {
@@ -230,10 +247,10 @@ public:
 
     bool open_folder(const char* path, Folder& out) override {
         const char* const p = *path != '\0' ? path : ".";
-        int fd = open(p, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int fd = again([&] { return open(p, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
 #ifdef O_PATH
         // A folder that may not be listed still takes new files.
-        if (fd < 0 && errno == EACCES) fd = open(p, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES) fd = again([&] { return open(p, O_PATH | O_DIRECTORY | O_CLOEXEC); });
 #endif
         if (fd < 0) return false;
         out.handle = fd;
@@ -251,7 +268,8 @@ public:
 #if defined(STATX_MNT_ID) && defined(STATX_ATTR_MOUNT_ROOT)
         struct statx file {};
         struct statx home {};
-        if (statx(dir, name, 0, STATX_MNT_ID, &file) == 0 && statx(dir, "", AT_EMPTY_PATH, STATX_MNT_ID, &home) == 0) {
+        if (again([&] { return statx(dir, name, 0, STATX_MNT_ID, &file); }) == 0 &&
+            again([&] { return statx(dir, "", AT_EMPTY_PATH, STATX_MNT_ID, &home); }) == 0) {
             if ((file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
                 (file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
                 return true;
@@ -261,7 +279,8 @@ public:
 #endif
         struct stat file_st {};
         struct stat home_st {};
-        return fstatat(dir, name, &file_st, 0) == 0 && fstat(dir, &home_st) == 0 && file_st.st_dev != home_st.st_dev;
+        return again([&] { return fstatat(dir, name, &file_st, 0); }) == 0 &&
+               again([&] { return fstat(dir, &home_st); }) == 0 && file_st.st_dev != home_st.st_dev;
     }
 
     std::size_t name_max(const Folder& folder) override {
@@ -271,13 +290,12 @@ public:
 
     std::uint64_t random() override {
         std::random_device device;
-        return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-               (static_cast<std::uint64_t>(getpid()) << 20);
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ (static_cast<std::uint64_t>(getpid()) << 20);
     }
 
     void sweep(const Folder& folder, const char* prefix, std::size_t random_chars) override {
         const int dir = fd_of(folder.handle);
-        const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int listing = again([&] { return openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
         if (listing < 0) return;
         DIR* const entries = fdopendir(listing);
         if (entries == nullptr) {
@@ -292,18 +310,17 @@ public:
             for (std::size_t i = n; i < n + random_chars; ++i)
                 ours = ours && ((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'z'));
             struct stat st {};
-            if (!ours || fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-                st.st_uid != geteuid())
+            if (!ours || again([&] { return fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW); }) != 0 ||
+                !S_ISREG(st.st_mode) || st.st_uid != geteuid())
                 continue;
-            const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            const int fd =
+                again([&] { return openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
             if (fd < 0) continue;
             // Held by a running tabwerk: its lock is taken right after the
             // file is made; the name must still be the file that was locked.
-            struct stat held {};
-            if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
-                fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == held.st_dev &&
-                st.st_ino == held.st_ino)
-                unlinkat(dir, name, 0);
+            // Where flock fails for want of locks, nothing is taken.
+            if (again([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0 && names(fd, dir, name))
+                again([&] { return unlinkat(dir, name, 0); });
             ::close(fd);
         }
         closedir(entries);
@@ -311,11 +328,13 @@ public:
 
     Made create_unnamed(const Folder& folder, bool fresh, Handle& out) override {
 #ifdef O_TMPFILE
-        const int fd = openat(fd_of(folder.handle), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
+        const int fd = again([&] {
+            return openat(fd_of(folder.handle), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
+        });
         if (fd < 0) return Made::refused;
         // Named through /proc/self/fd at the end; without /proc, the other way.
         struct stat st {};
-        if (fstatat(AT_FDCWD, proc_name(fd).c_str(), &st, 0) != 0 || !lock(fd)) {
+        if (again([&] { return fstatat(AT_FDCWD, proc_name(fd).c_str(), &st, 0); }) != 0 || !lock(fd)) {
             ::close(fd);
             return Made::refused;
         }
@@ -334,7 +353,9 @@ public:
         const int dir = fd_of(folder.handle);
         const StopsHeld held;
         catch_stop_signals();
-        const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
+        const int fd = again([&] {
+            return openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
+        });
         if (fd < 0) {
             switch (errno) {
                 case EACCES:
@@ -361,7 +382,8 @@ public:
         const int dir = fd_of(folder.handle);
         const StopsHeld held;
         catch_stop_signals();
-        if (linkat(AT_FDCWD, proc_name(fd_of(file)).c_str(), dir, name, AT_SYMLINK_FOLLOW) != 0)
+        const std::string from = proc_name(fd_of(file));
+        if (again([&] { return linkat(AT_FDCWD, from.c_str(), dir, name, AT_SYMLINK_FOLLOW); }) != 0)
             return errno == EEXIST ? Made::exists : Made::failed;
         pending_text.swap(text);
         pending_folder = dir;
@@ -409,7 +431,7 @@ public:
         ts.tv_sec = static_cast<time_t>(time.seconds);
         ts.tv_nsec = time.nanoseconds;
         const struct timespec times[2] = {ts, ts};
-        return futimens(fd_of(file), times) == 0;
+        return again([&] { return futimens(fd_of(file), times); }) == 0;
     }
 
     bool sync(Handle file) override {
@@ -424,7 +446,7 @@ public:
     bool replace(const Folder& folder, const char* from, const char* to) override {
         const int dir = fd_of(folder.handle);
         const StopsHeld held;
-        if (renameat(dir, from, dir, to) != 0) return false;
+        if (again([&] { return renameat(dir, from, dir, to); }) != 0) return false;
         pending_removal = nullptr;
         return true;
     }
@@ -433,15 +455,14 @@ public:
 
     bool remove(const Folder& folder, const char* name) override {
         const StopsHeld held;
-        const bool ok = unlinkat(fd_of(folder.handle), name, 0) == 0;
+        const bool ok = again([&] { return unlinkat(fd_of(folder.handle), name, 0); }) == 0;
         pending_removal = nullptr;
         return ok;
     }
 
     // A folder opened only as a path (not listable) cannot be synced.
     void sync_folder(const Folder& folder) override {
-        while (fsync(fd_of(folder.handle)) != 0 && errno == EINTR) {
-        }
+        again([&] { return fsync(fd_of(folder.handle)); });
     }
 
     std::FILE* open_direct(const char* path) override { return open_write(path); }

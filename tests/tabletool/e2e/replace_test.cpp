@@ -605,7 +605,9 @@ TEST(Replace, NameAtTheSystemsPathLimit) {
 }
 
 // Two conversions into one table at once: one complete table stays, and no
-// temporary file.
+// temporary file. On Windows a table that the other run has open cannot be
+// replaced: a run that meets it gives up, and where both do, the old table
+// stays whole.
 TEST(Replace, TwoRunsOnOneTableLeaveOneCompleteTable) {
     Box box;
     std::string raw;
@@ -620,8 +622,6 @@ TEST(Replace, TwoRunsOnOneTableLeaveOneCompleteTable) {
         std::thread other([&] { a = box.run({"gross.txt", "cfg.txt", "out.csv"}); });
         b = box.run({"gross.txt", "cfg.txt", "out.csv"});
         other.join();
-        // On Windows a file that the other run has open cannot be renamed
-        // over: that run gives up, its temporary file removed.
         for (const RunResult* r : {&a, &b}) {
             if (testsupport::target_windows() && r->status != 0) {
                 EXPECT_EQ(r->out, kPrelude + cannot_create("out.csv"));
@@ -631,7 +631,11 @@ TEST(Replace, TwoRunsOnOneTableLeaveOneCompleteTable) {
                 EXPECT_EQ(r->status, 0);
             }
         }
-        EXPECT_EQ(box.read("out.csv"), table);
+        if (a.status != 0 && b.status != 0) {
+            EXPECT_EQ(box.read("out.csv"), "Datum;Zeit;alt\r\n");
+        } else {
+            EXPECT_EQ(box.read("out.csv"), table);
+        }
         EXPECT_EQ(box.names(), with_inputs({"einzeln.csv", "gross.txt", "out.csv"}));
     }
 }

@@ -10,8 +10,7 @@
 void (*formula_stop_hook)() = nullptr;
 #endif
 
-void formula_stop(const char* pattern, ...)
-{
+void formula_stop(const char* pattern, ...) {
     va_list args;
     va_start(args, pattern);
     screen::vprintf(pattern, args);

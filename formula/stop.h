@@ -4,8 +4,7 @@
 // Prints the message (a printf pattern and its arguments) to standard output,
 // waits for one key press at the controlling terminal and ends the process
 // with status -1. Every error of the evaluator ends here.
-[[noreturn]] void formula_stop(const char* pattern, ...)
-    __attribute__((format(printf, 1, 2)));
+[[noreturn]] void formula_stop(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 // Reads one key, unechoed, from the controlling terminal and restores the
 // terminal's settings. Returns at once when there is no controlling terminal,

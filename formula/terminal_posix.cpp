@@ -8,12 +8,9 @@
 #include "terminal.h"
 
 // POSIX streams carry the bytes as they are.
-void read_input_as_bytes()
-{
-}
+void read_input_as_bytes() {}
 
-void wait_for_key()
-{
+void wait_for_key() {
     // The terminal itself, not standard input: formulas may come from a pipe.
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

@@ -17,8 +17,7 @@ struct AssignCase {
 };
 
 // Runs assign on level 3 so that a fixed level 0 would show.
-double assign_at_level3(const char* op, double old_value, double x)
-{
+double assign_at_level3(const char* op, double old_value, double x) {
     sp = 3;
     std::strcpy(Stack[3].op, op);
     Stack[3].value = old_value;
@@ -29,24 +28,14 @@ double assign_at_level3(const char* op, double old_value, double x)
     return Stack[3].value;
 }
 
-TEST(Assign, AppliesPendingOperationOfCurrentLevel)
-{
+TEST(Assign, AppliesPendingOperationOfCurrentLevel) {
     const AssignCase cases[] = {
-        {"", 7, 3, 3},           // first operand replaces the start value
-        {"+", 2, 3, 5},
-        {"-", 0, 3, -3},         // how a leading minus works
-        {"*", 2, 3, 6},
-        {"/", 3, 2, 1.5},
-        {"+in", 2, 3, 5},        // only the first character decides an operator
-        {"-og10", 10, 4, 6},
-        {"/xyz", 1, 4, 0.25},
-        {"sin", 9, 0, 0},        // functions ignore the old value
-        {"cos", 9, 0, 1},
-        {"sqrt", 9, 16, 4},
-        {"log", 9, 1, 0},
-        {"log10", 9, 1000, 3},
-        {"exp", 9, 0, 1},
-        {"sin", 9, 3, crmath::sin(3.0)},
+        {"", 7, 3, 3},                                                  // first operand replaces the start value
+        {"+", 2, 3, 5},        {"-", 0, 3, -3},                         // how a leading minus works
+        {"*", 2, 3, 6},        {"/", 3, 2, 1.5},     {"+in", 2, 3, 5},  // only the first character decides an operator
+        {"-og10", 10, 4, 6},   {"/xyz", 1, 4, 0.25}, {"sin", 9, 0, 0},  // functions ignore the old value
+        {"cos", 9, 0, 1},      {"sqrt", 9, 16, 4},   {"log", 9, 1, 0},
+        {"log10", 9, 1000, 3}, {"exp", 9, 0, 1},     {"sin", 9, 3, crmath::sin(3.0)},
     };
     for (const AssignCase& c : cases) {
         SCOPED_TRACE(std::string("op \"") + c.op + "\"");
@@ -54,8 +43,7 @@ TEST(Assign, AppliesPendingOperationOfCurrentLevel)
     }
 }
 
-TEST(Assign, PendingOperationStaysForTheNextOperand)
-{
+TEST(Assign, PendingOperationStaysForTheNextOperand) {
     sp = 0;
     std::strcpy(Stack[0].op, "*");
     Stack[0].value = 2;
@@ -65,8 +53,7 @@ TEST(Assign, PendingOperationStaysForTheNextOperand)
     EXPECT_STREQ(Stack[0].op, "*");
 }
 
-TEST(Assign, ArithmeticRoundsFromExtendedPrecision)
-{
+TEST(Assign, ArithmeticRoundsFromExtendedPrecision) {
     // Plain double addition gives the next double up (...141198).
     const double a = 4469110530.6;
     const double b = 0.5411973;
@@ -74,15 +61,13 @@ TEST(Assign, ArithmeticRoundsFromExtendedPrecision)
     EXPECT_EQ(assign_at_level3("+", a, b), 0x1.0a61370324258p+32);
 }
 
-TEST(Assign, UnknownOperationIsReportedAndLeavesValue)
-{
+TEST(Assign, UnknownOperationIsReportedAndLeavesValue) {
     for (const char* op : {"abs", "SIN", "log1"}) {
         SCOPED_TRACE(op);
         testing::internal::CaptureStdout();
         const double value = assign_at_level3(op, 7, 2);
         std::fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  std::string("unbekannte Operation ") + op + " !");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("unbekannte Operation ") + op + " !");
         EXPECT_EQ(value, 7);
     }
 }

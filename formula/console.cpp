@@ -8,6 +8,8 @@
 #include "stack.h"
 #include "terminal.h"
 
+namespace formula {
+
 namespace {
 
 enum class LineRead { kFormula, kTooLong, kEnd };
@@ -74,3 +76,5 @@ int console_run() {
         print_value(parse(line, "Testspalte"));
     }
 }
+
+}  // namespace formula

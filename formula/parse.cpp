@@ -6,6 +6,8 @@
 #include "stack.h"
 #include "stop.h"
 
+namespace formula {
+
 namespace {
 
 // The constant is this ten-digit value, not the full-precision one.
@@ -157,3 +159,5 @@ double parse(char* formula, const char* column_name) {
     }
     return Stack[0].value;
 }
+
+}  // namespace formula

@@ -7,6 +7,8 @@
 #include "extended.h"
 #include "screen.h"
 
+namespace formula {
+
 StackEntry Stack[kStackLevels];
 int sp;
 double X[kVariables];
@@ -45,3 +47,5 @@ int assign(double x) {
     }
     return 0;
 }
+
+}  // namespace formula

@@ -6,6 +6,8 @@
 
 #include "screen.h"
 
+namespace formula {
+
 #ifdef FORMULA_STOP_HOOK
 void (*formula_stop_hook)() = nullptr;
 #endif
@@ -25,3 +27,5 @@ void formula_stop(const char* pattern, ...) {
     wait_for_key();
     std::exit(-1);
 }
+
+}  // namespace formula

@@ -1,6 +1,8 @@
 // Fatal stop of the formula evaluator.
 #pragma once
 
+namespace formula {
+
 // Prints the message (a printf pattern and its arguments) to standard output,
 // waits for one key press at the controlling terminal and ends the process
 // with status -1. Every error of the evaluator ends here.
@@ -17,3 +19,5 @@ void wait_for_key();
 // (the fuzz target jumps back to where it called parse).
 extern void (*formula_stop_hook)();
 #endif
+
+}  // namespace formula

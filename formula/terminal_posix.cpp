@@ -7,6 +7,8 @@
 #include "stop.h"
 #include "terminal.h"
 
+namespace formula {
+
 // POSIX streams carry the bytes as they are.
 void read_input_as_bytes() {}
 
@@ -35,3 +37,5 @@ void wait_for_key() {
     }
     close(fd);
 }
+
+}  // namespace formula

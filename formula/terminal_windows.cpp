@@ -10,6 +10,8 @@
 #include "stop.h"
 #include "terminal.h"
 
+namespace formula {
+
 void read_input_as_bytes() { _setmode(_fileno(stdin), _O_BINARY); }
 
 void wait_for_key() {
@@ -32,3 +34,5 @@ void wait_for_key() {
         _getch();
     }
 }
+
+}  // namespace formula

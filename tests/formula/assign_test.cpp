@@ -18,14 +18,14 @@ struct AssignCase {
 
 // Runs assign on level 3 so that a fixed level 0 would show.
 double assign_at_level3(const char* op, double old_value, double x) {
-    sp = 3;
-    std::strcpy(Stack[3].op, op);
-    Stack[3].value = old_value;
-    Stack[2].value = -99;
-    EXPECT_EQ(assign(x), 0);
-    EXPECT_EQ(sp, 3);
-    EXPECT_EQ(Stack[2].value, -99);
-    return Stack[3].value;
+    formula::sp = 3;
+    std::strcpy(formula::Stack[3].op, op);
+    formula::Stack[3].value = old_value;
+    formula::Stack[2].value = -99;
+    EXPECT_EQ(formula::assign(x), 0);
+    EXPECT_EQ(formula::sp, 3);
+    EXPECT_EQ(formula::Stack[2].value, -99);
+    return formula::Stack[3].value;
 }
 
 TEST(Assign, AppliesPendingOperationOfCurrentLevel) {
@@ -44,13 +44,13 @@ TEST(Assign, AppliesPendingOperationOfCurrentLevel) {
 }
 
 TEST(Assign, PendingOperationStaysForTheNextOperand) {
-    sp = 0;
-    std::strcpy(Stack[0].op, "*");
-    Stack[0].value = 2;
-    assign(3);
-    assign(4);
-    EXPECT_EQ(Stack[0].value, 24);
-    EXPECT_STREQ(Stack[0].op, "*");
+    formula::sp = 0;
+    std::strcpy(formula::Stack[0].op, "*");
+    formula::Stack[0].value = 2;
+    formula::assign(3);
+    formula::assign(4);
+    EXPECT_EQ(formula::Stack[0].value, 24);
+    EXPECT_STREQ(formula::Stack[0].op, "*");
 }
 
 TEST(Assign, ArithmeticRoundsFromExtendedPrecision) {

@@ -24,15 +24,15 @@ constexpr double kPi = 3.141592654;
 class Parse : public testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < kVariables; ++i) {
-            X[i] = 10.0 * i;
-            Y[i] = 10.0 * i + 5;
+        for (int i = 0; i < formula::kVariables; ++i) {
+            formula::X[i] = 10.0 * i;
+            formula::Y[i] = 10.0 * i + 5;
         }
     }
 
-    static double eval(const std::string& formula) {
-        std::string text = formula;
-        return parse(text.data(), "Testspalte");
+    static double eval(const std::string& source) {
+        std::string text = source;
+        return formula::parse(text.data(), "Testspalte");
     }
 };
 
@@ -104,7 +104,7 @@ TEST_F(Parse, SinOfPiIsATinyNegativeNumber) {
 
 TEST_F(Parse, Log10BlanksTheTokenStartInTheCallersText) {
     std::string text = "1+log10(100)";
-    EXPECT_EQ(parse(text.data(), "Testspalte"), 3);
+    EXPECT_EQ(formula::parse(text.data(), "Testspalte"), 3);
     EXPECT_EQ(text, "1+ og10(100)");
 }
 
@@ -130,7 +130,7 @@ TEST_F(Parse, NinetyNineLevelsFit) {
 // Runs parse in a death-test child without a controlling terminal or console
 // (so the stop does not wait for a key) and with standard output on standard
 // error, which is what death tests match.
-void parse_detached(const char* formula) {
+void parse_detached(const char* source) {
 #ifdef _WIN32
     FreeConsole();
     _dup2(2, 1);
@@ -139,8 +139,8 @@ void parse_detached(const char* formula) {
     setsid();
     dup2(STDERR_FILENO, STDOUT_FILENO);
 #endif
-    std::string text = formula;
-    parse(text.data(), "Testspalte");
+    std::string text = source;
+    formula::parse(text.data(), "Testspalte");
     std::exit(0);
 }
 

@@ -8,6 +8,8 @@
 #include "stack.h"
 #include "terminal.h"
 
+namespace formula {
+
 namespace {
 
 enum class LineRead { kFormula, kTooLong, kEnd };
@@ -15,8 +17,7 @@ enum class LineRead { kFormula, kTooLong, kEnd };
 // Reads one line without its line end (LF or CR LF) into line, which holds
 // kMaxLineLength + 2 bytes. A longer line is consumed whole and reported as
 // too long; a last line without line end counts like any other.
-LineRead read_line(char* line)
-{
+LineRead read_line(char* line) {
     // One byte more than the limit, for a CR that may turn out to precede LF.
     constexpr int kKept = kMaxLineLength + 1;
     int length = 0;
@@ -43,8 +44,7 @@ LineRead read_line(char* line)
 }
 
 // "\n=%lf\n" with the shared fixed-decimal writer.
-void print_value(double value)
-{
+void print_value(double value) {
     char text[fixdec::kMaxFixedLen];
     const std::size_t length = fixdec::write_fixed(text, value, 6);
     screen::print("\n=");
@@ -54,8 +54,7 @@ void print_value(double value)
 
 }  // namespace
 
-int console_run()
-{
+int console_run() {
     read_input_as_bytes();
     for (int i = 0; i < kVariables; ++i) {
         X[i] = 10.0 * i;
@@ -67,13 +66,9 @@ int console_run()
         // The prompt (and any earlier output) must be seen before the read.
         screen::flush();
         switch (read_line(line)) {
-        case LineRead::kEnd:
-            return 0;
-        case LineRead::kTooLong:
-            screen::print("Zeile zu lang!\n");
-            continue;
-        case LineRead::kFormula:
-            break;
+            case LineRead::kEnd: return 0;
+            case LineRead::kTooLong: screen::print("Zeile zu lang!\n"); continue;
+            case LineRead::kFormula: break;
         }
         if (line[0] == '\0') {
             return 0;
@@ -81,3 +76,5 @@ int console_run()
         print_value(parse(line, "Testspalte"));
     }
 }
+
+}  // namespace formula

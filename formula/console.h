@@ -1,6 +1,8 @@
 // The interactive formula console.
 #pragma once
 
+namespace formula {
+
 // Longest formula line the console takes, without its line end.
 inline constexpr int kMaxLineLength = 4095;
 
@@ -8,3 +10,5 @@ inline constexpr int kMaxLineLength = 4095;
 // input and prints their values until an empty line or the end of the input.
 // Returns the exit status (0); an error in a formula ends the process.
 int console_run();
+
+}  // namespace formula

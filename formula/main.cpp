@@ -1,7 +1,4 @@
 // The formula console "test". Command-line arguments are ignored.
 #include "console.h"
 
-int main()
-{
-    return console_run();
-}
+int main() { return formula::console_run(); }

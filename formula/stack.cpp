@@ -7,25 +7,26 @@
 #include "extended.h"
 #include "screen.h"
 
+namespace formula {
+
 StackEntry Stack[kStackLevels];
 int sp;
 double X[kVariables];
 double Y[kVariables];
 
-int assign(double x)
-{
+int assign(double x) {
     StackEntry& level = Stack[sp];
     // The four operations run with a 64-bit significand and are rounded to
     // double only when stored, so a result may differ by one step from plain
     // double arithmetic.
     const double old = level.value;
     switch (level.op[0]) {
-    case '\0': level.value = x; return 0;
-    case '+': level.value = extended::add(old, x); return 0;
-    case '-': level.value = extended::sub(old, x); return 0;
-    case '*': level.value = extended::mul(old, x); return 0;
-    case '/': level.value = extended::div(old, x); return 0;
-    default: break;
+        case '\0': level.value = x; return 0;
+        case '+': level.value = extended::add(old, x); return 0;
+        case '-': level.value = extended::sub(old, x); return 0;
+        case '*': level.value = extended::mul(old, x); return 0;
+        case '/': level.value = extended::div(old, x); return 0;
+        default: break;
     }
     // Anything else must be a whole function name. The functions are the
     // project's own, correctly rounded: the same bits on every platform.
@@ -46,3 +47,5 @@ int assign(double x)
     }
     return 0;
 }
+
+}  // namespace formula

@@ -2,6 +2,8 @@
 // operand meets a level.
 #pragma once
 
+namespace formula {
+
 struct StackEntry {
     // Pending operation: empty, an operator (only the first character counts)
     // or a function name. Wide enough for "log10" and its terminator.
@@ -22,3 +24,5 @@ extern double Y[kVariables];
 // Applies the pending operation of Stack[sp] to x and stores the outcome in
 // that level's value. Always returns 0; sp is left alone.
 int assign(double x);
+
+}  // namespace formula

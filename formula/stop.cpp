@@ -6,12 +6,13 @@
 
 #include "screen.h"
 
+namespace formula {
+
 #ifdef FORMULA_STOP_HOOK
 void (*formula_stop_hook)() = nullptr;
 #endif
 
-void formula_stop(const char* pattern, ...)
-{
+void formula_stop(const char* pattern, ...) {
     va_list args;
     va_start(args, pattern);
     screen::vprintf(pattern, args);
@@ -26,3 +27,5 @@ void formula_stop(const char* pattern, ...)
     wait_for_key();
     std::exit(-1);
 }
+
+}  // namespace formula

@@ -1,11 +1,12 @@
 // Fatal stop of the formula evaluator.
 #pragma once
 
+namespace formula {
+
 // Prints the message (a printf pattern and its arguments) to standard output,
 // waits for one key press at the controlling terminal and ends the process
 // with status -1. Every error of the evaluator ends here.
-[[noreturn]] void formula_stop(const char* pattern, ...)
-    __attribute__((format(printf, 1, 2)));
+[[noreturn]] void formula_stop(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 // Reads one key, unechoed, from the controlling terminal and restores the
 // terminal's settings. Returns at once when there is no controlling terminal,
@@ -18,3 +19,5 @@ void wait_for_key();
 // (the fuzz target jumps back to where it called parse).
 extern void (*formula_stop_hook)();
 #endif
+
+}  // namespace formula

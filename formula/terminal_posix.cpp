@@ -7,13 +7,12 @@
 #include "stop.h"
 #include "terminal.h"
 
-// POSIX streams carry the bytes as they are.
-void read_input_as_bytes()
-{
-}
+namespace formula {
 
-void wait_for_key()
-{
+// POSIX streams carry the bytes as they are.
+void read_input_as_bytes() {}
+
+void wait_for_key() {
     // The terminal itself, not standard input: formulas may come from a pipe.
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -38,3 +37,5 @@ void wait_for_key()
     }
     close(fd);
 }
+
+}  // namespace formula

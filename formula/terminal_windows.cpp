@@ -10,13 +10,11 @@
 #include "stop.h"
 #include "terminal.h"
 
-void read_input_as_bytes()
-{
-    _setmode(_fileno(stdin), _O_BINARY);
-}
+namespace formula {
 
-void wait_for_key()
-{
+void read_input_as_bytes() { _setmode(_fileno(stdin), _O_BINARY); }
+
+void wait_for_key() {
     // The console itself, not standard input: formulas may come from a pipe.
     const HANDLE console = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, OPEN_EXISTING, 0, nullptr);
@@ -36,3 +34,5 @@ void wait_for_key()
         _getch();
     }
 }
+
+}  // namespace formula

@@ -22,10 +22,10 @@ std::jmp_buf back;
 
 bool setup() {
     fuzzutil::silence_stdout();
-    formula_stop_hook = jump_back;
-    for (int i = 0; i < kVariables; ++i) {
-        X[i] = 10.0 * i;
-        Y[i] = 10.0 * i + 5;
+    formula::formula_stop_hook = jump_back;
+    for (int i = 0; i < formula::kVariables; ++i) {
+        formula::X[i] = 10.0 * i;
+        formula::Y[i] = 10.0 * i + 5;
     }
     return true;
 }
@@ -39,14 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* const text = static_cast<char*>(std::malloc(size + 1));
     std::memcpy(text, data, size);
     text[size] = '\0';
-    sp = 0;
+    formula::sp = 0;
     if (setjmp(back) == 0) {
-        parse(text, "Testspalte");
-        FUZZ_REQUIRE(sp == 0);
+        formula::parse(text, "Testspalte");
+        FUZZ_REQUIRE(formula::sp == 0);
     } else {
-        FUZZ_REQUIRE(sp >= 0 && sp < kStackLevels);
+        FUZZ_REQUIRE(formula::sp >= 0 && formula::sp < formula::kStackLevels);
     }
-    sp = 0;
+    formula::sp = 0;
     std::free(text);
     return 0;
 }

@@ -26,15 +26,11 @@ struct ConsoleRun {
     int status;  // exit status, or -1 when the program did not exit normally
 };
 
-int exit_status(int wait_status)
-{
-    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-}
+int exit_status(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1; }
 
 // Runs the console in a new session (no controlling terminal, so a stop does
 // not wait) with input on a pipe, and collects its standard output.
-ConsoleRun run_console(const std::string& input, const std::vector<std::string>& args = {})
-{
+ConsoleRun run_console(const std::string& input, const std::vector<std::string>& args = {}) {
     std::signal(SIGPIPE, SIG_IGN);
     int in[2];
     int out[2];
@@ -98,26 +94,22 @@ struct DialogueCase {
     int status;
 };
 
-TEST(Console, PipedDialogues)
-{
+TEST(Console, PipedDialogues) {
     const std::string p = "\n>>";
     const DialogueCase cases[] = {
         {"value, then end of input", "X2+1\n", p + "\n=21.000000\n" + p, 0},
         {"empty line ends", "Y99\n\n2\n", p + "\n=995.000000\n" + p, 0},
         {"empty first line", "\n", p, 0},
         {"no input at all", "", p, 0},
-        {"CR LF and a last line without line end", "1+1\r\n2*3",
-         p + "\n=2.000000\n" + p + "\n=6.000000\n" + p, 0},
+        {"CR LF and a last line without line end", "1+1\r\n2*3", p + "\n=2.000000\n" + p + "\n=6.000000\n" + p, 0},
         {"CR LF alone is an empty line", "\r\n1\n", p, 0},
-        {"printed with two-step rounding",
-         "sin(pi)\n4469110530.6+0.5411973\npi*1000000000\n0.1234565\n",
-         p + "\n=-0.000000\n" + p + "\n=4469110531.141197\n" + p + "\n=3141592654.000000\n" + p +
-             "\n=0.123457\n" + p,
+        {"printed with two-step rounding", "sin(pi)\n4469110530.6+0.5411973\npi*1000000000\n0.1234565\n",
+         p + "\n=-0.000000\n" + p + "\n=4469110531.141197\n" + p + "\n=3141592654.000000\n" + p + "\n=0.123457\n" + p,
          0},
-        {"infinite and NaN values", "1/0\n0-1/0\nsqrt(0-4)\n",
-         p + "\n=inf\n" + p + "\n=-inf\n" + p + "\n=-nan\n" + p, 0},
-        {"function level does not see an earlier formula", "(7)\nsin)\n",
-         p + "\n=7.000000\n" + p + "\n=0.000000\n" + p, 0},
+        {"infinite and NaN values", "1/0\n0-1/0\nsqrt(0-4)\n", p + "\n=inf\n" + p + "\n=-inf\n" + p + "\n=-nan\n" + p,
+         0},
+        {"function level does not see an earlier formula", "(7)\nsin)\n", p + "\n=7.000000\n" + p + "\n=0.000000\n" + p,
+         0},
         {"blank stops, the rest is not read", "1\n2 + 3\n4\n",
          p + "\n=1.000000\n" + p + "Spalte Testspalte: unbekannte Funktion  + 3", 255},
         {"missing (", "2)\n", p + "Syntaxfehler Spalte Testspalte: ( fehlt!\n", 255},
@@ -134,8 +126,7 @@ TEST(Console, PipedDialogues)
 
 // The functions' special values, the same bytes on every platform (NaN signs
 // included): left to right, 0*(0-1) is -0; 1e400 reads as infinity.
-TEST(Console, FunctionSpecialValues)
-{
+TEST(Console, FunctionSpecialValues) {
     const struct {
         const char* formula;
         const char* value;
@@ -159,15 +150,13 @@ TEST(Console, FunctionSpecialValues)
     }
 }
 
-TEST(Console, ArgumentsAreIgnored)
-{
+TEST(Console, ArgumentsAreIgnored) {
     const ConsoleRun run = run_console("X1\n", {"--help", "2 + 3"});
     EXPECT_EQ(run.output, "\n>>\n=10.000000\n\n>>");
     EXPECT_EQ(run.status, 0);
 }
 
-TEST(Console, LinesUpTo4095CharactersAreTaken)
-{
+TEST(Console, LinesUpTo4095CharactersAreTaken) {
     std::string longest = "1";  // 1+1+...+1, 4095 characters, value 2048
     while (longest.size() < 4095) {
         longest += "+1";
@@ -180,10 +169,9 @@ TEST(Console, LinesUpTo4095CharactersAreTaken)
         {"4095 characters and CR LF", longest + "\r\n", p + ok + p, 0},
         {"4095 characters at the end of input", longest, p + ok + p, 0},
         {"4096 characters", longest + "0\n3\n", p + too_long + p + "\n=3.000000\n" + p, 0},
-        {"4096 characters ending in CR at the end of input", longest + "\r",
-         p + too_long + p, 0},
-        {"very long line is discarded whole", std::string(10000, '(') + "\n3\n",
-         p + too_long + p + "\n=3.000000\n" + p, 0},
+        {"4096 characters ending in CR at the end of input", longest + "\r", p + too_long + p, 0},
+        {"very long line is discarded whole", std::string(10000, '(') + "\n3\n", p + too_long + p + "\n=3.000000\n" + p,
+         0},
     };
     for (const DialogueCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,8 +190,7 @@ protected:
     // standard output; standard input is the terminal too, or a pipe. The
     // locale is set, so the bytes on the terminal never depend on the
     // machine's.
-    void start(bool input_from_pipe, const char* lc_all = "C")
-    {
+    void start(bool input_from_pipe, const char* lc_all = "C") {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master_, 0);
         ASSERT_EQ(grantpt(master_), 0);
@@ -253,8 +240,7 @@ protected:
 
     // Waits until the program has switched echo off for the key wait and
     // checks that it keeps waiting.
-    void expect_waiting_for_key()
-    {
+    void expect_waiting_for_key() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while ((terminal_settings().c_lflag & ECHO) != 0) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "echo never switched off";
@@ -264,15 +250,13 @@ protected:
         EXPECT_EQ(wait_for_exit(std::chrono::milliseconds(200)), -2) << "ended without a key";
     }
 
-    void expect_settings_restored()
-    {
+    void expect_settings_restored() {
         const termios restored = terminal_settings();
         EXPECT_NE(restored.c_lflag & ECHO, 0u);
         EXPECT_NE(restored.c_lflag & ICANON, 0u);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -286,8 +270,7 @@ protected:
     }
 
     // Reads until the transcript ends with tail; false after a timeout.
-    bool read_until(const std::string& tail)
-    {
+    bool read_until(const std::string& tail) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!transcript_.ends_with(tail)) {
             if (std::chrono::steady_clock::now() > deadline) {
@@ -299,8 +282,7 @@ protected:
     }
 
     // Reads what is there within timeout_ms; false when nothing came.
-    bool read_some(int timeout_ms)
-    {
+    bool read_some(int timeout_ms) {
         pollfd pfd{master_, POLLIN, 0};
         if (poll(&pfd, 1, timeout_ms) <= 0) {
             return false;
@@ -314,21 +296,18 @@ protected:
         return true;
     }
 
-    void type(const std::string& keys)
-    {
+    void type(const std::string& keys) {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
-    termios terminal_settings()
-    {
+    termios terminal_settings() {
         termios t{};
         tcgetattr(master_, &t);
         return t;
     }
 
     // Exit status once the program has ended, or -2 after a timeout.
-    int wait_for_exit(std::chrono::milliseconds timeout)
-    {
+    int wait_for_exit(std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         int wait_status = 0;
         while (waitpid(pid_, &wait_status, WNOHANG) == 0) {
@@ -353,8 +332,7 @@ protected:
 // POSIX only; WindowsStopWaitsForOneKeyAtTheConsole checks the key wait there.
 constexpr const char* kWineConsole = "wine draws the console with its own escape sequences";
 
-TEST_F(ConsoleOnTerminal, PromptsShowBeforeReadingAndStopWaitsForOneKey)
-{
+TEST_F(ConsoleOnTerminal, PromptsShowBeforeReadingAndStopWaitsForOneKey) {
     if (testsupport::target_windows()) {
         GTEST_SKIP() << kWineConsole;
     }
@@ -376,8 +354,7 @@ TEST_F(ConsoleOnTerminal, PromptsShowBeforeReadingAndStopWaitsForOneKey)
     expect_settings_restored();
 }
 
-TEST_F(ConsoleOnTerminal, KeyComesFromTheTerminalNotFromPipedInput)
-{
+TEST_F(ConsoleOnTerminal, KeyComesFromTheTerminalNotFromPipedInput) {
     if (testsupport::target_windows()) {
         GTEST_SKIP() << kWineConsole;
     }
@@ -400,8 +377,7 @@ TEST_F(ConsoleOnTerminal, KeyComesFromTheTerminalNotFromPipedInput)
 
 // A UTF-8 terminal sees the Windows-1252 byte of a typed formula converted in
 // the message (the echo is the terminal's own); with LC_ALL=C the byte.
-TEST_F(ConsoleOnTerminal, MessageTextFollowsTheTerminalsCharacterSet)
-{
+TEST_F(ConsoleOnTerminal, MessageTextFollowsTheTerminalsCharacterSet) {
     if (testsupport::target_windows()) {
         GTEST_SKIP() << kWineConsole;
     }
@@ -427,8 +403,7 @@ TEST_F(ConsoleOnTerminal, MessageTextFollowsTheTerminalsCharacterSet)
 }
 
 // The screen's text without escape sequences and blanks.
-std::string screen_text(const std::string& transcript)
-{
+std::string screen_text(const std::string& transcript) {
     std::string text;
     for (std::size_t i = 0; i < transcript.size(); ++i) {
         if (transcript[i] == '\x1b' && i + 1 < transcript.size() && transcript[i + 1] == '[') {
@@ -443,8 +418,7 @@ std::string screen_text(const std::string& transcript)
     return text;
 }
 
-TEST_F(ConsoleOnTerminal, WindowsStopWaitsForOneKeyAtTheConsole)
-{
+TEST_F(ConsoleOnTerminal, WindowsStopWaitsForOneKeyAtTheConsole) {
     if (!testsupport::target_windows()) {
         GTEST_SKIP() << "Windows programs only; the transcript tests cover POSIX";
     }

@@ -4,9 +4,9 @@
 #include <string>
 
 #ifdef _WIN32
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -23,18 +23,16 @@ constexpr double kPi = 3.141592654;
 
 class Parse : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (int i = 0; i < kVariables; ++i) {
-            X[i] = 10.0 * i;
-            Y[i] = 10.0 * i + 5;
+    void SetUp() override {
+        for (int i = 0; i < formula::kVariables; ++i) {
+            formula::X[i] = 10.0 * i;
+            formula::Y[i] = 10.0 * i + 5;
         }
     }
 
-    static double eval(const std::string& formula)
-    {
-        std::string text = formula;
-        return parse(text.data(), "Testspalte");
+    static double eval(const std::string& source) {
+        std::string text = source;
+        return formula::parse(text.data(), "Testspalte");
     }
 };
 
@@ -43,8 +41,7 @@ struct ValueCase {
     double expected;
 };
 
-TEST_F(Parse, EvaluatesLeftToRight)
-{
+TEST_F(Parse, EvaluatesLeftToRight) {
     const ValueCase cases[] = {
         {"2+3*4", 20},
         {"2*(3+4)", 14},
@@ -89,8 +86,7 @@ TEST_F(Parse, EvaluatesLeftToRight)
 }
 
 // The negative default NaN on every platform.
-TEST_F(Parse, DomainErrorsGiveNanUnreported)
-{
+TEST_F(Parse, DomainErrorsGiveNanUnreported) {
     for (const char* formula : {"sqrt(0-4)", "0/0", "log(0-1)", "sin(1/0)"}) {
         SCOPED_TRACE(formula);
         const double v = eval(formula);
@@ -100,30 +96,26 @@ TEST_F(Parse, DomainErrorsGiveNanUnreported)
     EXPECT_FALSE(std::signbit(eval("log10(0-1)")));
 }
 
-TEST_F(Parse, SinOfPiIsATinyNegativeNumber)
-{
+TEST_F(Parse, SinOfPiIsATinyNegativeNumber) {
     const double v = eval("sin(pi)");
     EXPECT_TRUE(std::signbit(v));
     EXPECT_GT(v, -1e-9);
 }
 
-TEST_F(Parse, Log10BlanksTheTokenStartInTheCallersText)
-{
+TEST_F(Parse, Log10BlanksTheTokenStartInTheCallersText) {
     std::string text = "1+log10(100)";
-    EXPECT_EQ(parse(text.data(), "Testspalte"), 3);
+    EXPECT_EQ(formula::parse(text.data(), "Testspalte"), 3);
     EXPECT_EQ(text, "1+ og10(100)");
 }
 
-TEST_F(Parse, FunctionLevelStartsFromZeroWhateverCameBefore)
-{
+TEST_F(Parse, FunctionLevelStartsFromZeroWhateverCameBefore) {
     EXPECT_EQ(eval("(7)"), 7);
     EXPECT_EQ(eval("sin)"), 0);
     EXPECT_EQ(eval("(7)"), 7);
     EXPECT_EQ(eval("exp*2)"), 0);
 }
 
-TEST_F(Parse, NinetyNineLevelsFit)
-{
+TEST_F(Parse, NinetyNineLevelsFit) {
     EXPECT_EQ(eval(std::string(99, '(') + "1" + std::string(99, ')')), 1);
     // 99 function levels; each ')' closes a function level and the one below.
     std::string functions;
@@ -138,8 +130,7 @@ TEST_F(Parse, NinetyNineLevelsFit)
 // Runs parse in a death-test child without a controlling terminal or console
 // (so the stop does not wait for a key) and with standard output on standard
 // error, which is what death tests match.
-void parse_detached(const char* formula)
-{
+void parse_detached(const char* source) {
 #ifdef _WIN32
     FreeConsole();
     _dup2(2, 1);
@@ -148,8 +139,8 @@ void parse_detached(const char* formula)
     setsid();
     dup2(STDERR_FILENO, STDOUT_FILENO);
 #endif
-    std::string text = formula;
-    parse(text.data(), "Testspalte");
+    std::string text = source;
+    formula::parse(text.data(), "Testspalte");
     std::exit(0);
 }
 
@@ -165,8 +156,7 @@ struct StopCase {
     std::string message;
 };
 
-TEST_F(Parse, StopsWithMessageAndStatus255)
-{
+TEST_F(Parse, StopsWithMessageAndStatus255) {
     const std::string unknown = "Spalte Testspalte: unbekannte Funktion ";
     const std::string open_missing = "\n Syntaxfehler Spalte Testspalte: ) fehlt!";
     const std::string close_extra = "Syntaxfehler Spalte Testspalte: ( fehlt!\n";
@@ -210,8 +200,7 @@ TEST_F(Parse, StopsWithMessageAndStatus255)
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE("formula \"" + c.formula + "\"");
-        EXPECT_EXIT(parse_detached(c.formula.c_str()), testing::ExitedWithCode(kStopStatus),
-                    testing::Eq(c.message));
+        EXPECT_EXIT(parse_detached(c.formula.c_str()), testing::ExitedWithCode(kStopStatus), testing::Eq(c.message));
     }
 }
 

@@ -41,10 +41,10 @@ TEST(ConsoleSizes, HostileLines) {
     }
 }
 
-void parse_detached(std::string formula) {
+void parse_detached(std::string text) {
     setsid();
     dup2(STDERR_FILENO, STDOUT_FILENO);
-    parse(formula.data(), "Testspalte");
+    formula::parse(text.data(), "Testspalte");
     std::exit(0);
 }
 

@@ -19,6 +19,7 @@ inline char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 
 // A word for a character that is no letter or digit.
 inline std::string word_for(char c) {
     switch (c) {
+        case '\0': return "Nul";
         case ' ': return "Blank";
         case '\t': return "Tab";
         case '\n': return "Lf";
@@ -33,6 +34,7 @@ inline std::string word_for(char c) {
         case '"': return "Quote";
         case '\'': return "Apostrophe";
         case '|': return "Bar";
+        case '/': return "Slash";
         case '$': return "Dollar";
         case '_': return "_";
         default: break;
@@ -55,6 +57,8 @@ inline std::string camel(std::string_view text) {
         if (is_alnum(c)) {
             out += word_start ? upper(c) : c;
             word_start = false;
+        } else if (c == '\'' && i > 0 && is_letter(text[i - 1]) && i + 1 < text.size() && is_letter(text[i + 1])) {
+            // "time's" is one word
         } else if (c == '\'' && i + 2 < text.size() && text[i + 2] == '\'' && !is_alnum(text[i + 1])) {
             out += word_for(text[i + 1]);
             i += 2;
@@ -75,12 +79,23 @@ inline std::string camel(std::string_view text) {
 }
 
 // Bytes as they are: letters and digits kept, every other byte spelled
-// ("  -2.25;" gives "BlankBlankMinus2Point25Semicolon"), nothing at all is
-// "Empty".
+// ("  -2.25;" gives "BlankBlankMinus2Point25Semicolon"), a long run counted,
+// nothing at all "Empty".
 inline std::string spelled(std::string_view bytes) {
     if (bytes.empty()) return "Empty";
     std::string out;
-    for (const char c : bytes) out += is_alnum(c) ? std::string(1, c) : word_for(c);
+    for (std::size_t i = 0; i < bytes.size();) {
+        const char c = bytes[i];
+        std::size_t run = 1;
+        while (i + run < bytes.size() && bytes[i + run] == c) ++run;
+        const std::string piece = is_alnum(c) ? std::string(1, c) : word_for(c);
+        if (run >= 16 && !(c >= '0' && c <= '9')) {
+            out += std::to_string(run) + piece;  // 3000 'x' gives "3000x"
+        } else {
+            for (std::size_t k = 0; k < run; ++k) out += piece;
+        }
+        i += run;
+    }
     out[0] = upper(out[0]);
     return out;
 }

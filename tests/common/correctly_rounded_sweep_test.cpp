@@ -4,10 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 
 #include "correctly_rounded_cases.h"
 #include "mpfr_reference.h"
 #include "slow_path.h"
+
+namespace cases {
+
+// Found by argument-dependent lookup: the listing names the function.
+static void PrintTo(Function f, std::ostream* os) { *os << name(f); }
+
+}  // namespace cases
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "extended_reference.h"
 #include "fixed_decimal.h"
 #include "scale_via_double.h"
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtendedKnownOps, testing::Values(
           0x7ff8000000000000},
     Known{"signalling NaN quieted", extended_ref::kAdd, kSNaN3, 1.0, 0x7ff8000000000003},
     Known{"quieted, then compared", extended_ref::kSub, kQNaN1, kSNaN3, 0x7ff8000000000003}),
-    [](const testing::TestParamInfo<Known>& info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<Known>& info) { return case_name::camel(info.param.what); });
 
 TEST(ExtendedKnown, ScalingKeepsTheWideIntermediate) {
     // (1e308 - -1e308) is 2e308 at 64 bits; halved it is 1e308 again.
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Products, ScaleViaDouble, testing::Values(
     KnownScale{"exact midpoint, short operands: ties to even once", 0x1.0000000000001p0, 0.0, 1.5, 0x3ff8000000000002},
     KnownScale{"integer reading, tenths", 537.0, 0.0, 0.1, 0x404ad9999999999a},
     KnownScale{"short factor", 592.45, 0.0, 2.5, 0x4097248000000000}),
-    [](const testing::TestParamInfo<KnownScale>& info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<KnownScale>& info) { return case_name::camel(info.param.what); });
 
 INSTANTIATE_TEST_SUITE_P(Differences, ScaleViaDouble, testing::Values(
     // 592.4 + 19.1 needs 58 bits: plain double gives 61.2 in the table
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Differences, ScaleViaDouble, testing::Values(
     KnownScale{"below a power of two, on the coarser grid", 1024.0, 0x1p-50, 0.1, 0x405999999999999a},
     KnownScale{"below a power of two, on the finer grid only", 1024.0, 0x1p-54, 3.0, 0x40a8000000000000},
     KnownScale{"just below one, times just above", 2.0, 0x1.0000000000001p0, 0x1.0000000000001p0, 0x3ff0000000000000}),
-    [](const testing::TestParamInfo<KnownScale>& info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<KnownScale>& info) { return case_name::camel(info.param.what); });
 
 INSTANTIATE_TEST_SUITE_P(Edges, ScaleViaDouble, testing::Values(
     KnownScale{"half the smallest subnormal: to even, 0", 0.5, 0.0, 0x1p-1074, 0},
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, ScaleViaDouble, testing::Values(
     KnownScale{"0 * inf", 5.0, 5.0, kInf, 0xfff8000000000000},
     KnownScale{"NaN reading passes", kQNaN1, 1.0, 2.0, 0x7ff8000000000001},
     KnownScale{"of two NaNs the larger significand", 1.0, kQNaN2Neg, kQNaN1, 0xfff8000000000002}),
-    [](const testing::TestParamInfo<KnownScale>& info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<KnownScale>& info) { return case_name::camel(info.param.what); });
 
 // The short path against the model on every platform: random operands from
 // the fuzz target's decoder and readings, offsets and factors as loggers

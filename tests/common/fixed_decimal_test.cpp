@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 
+#include "case_name.h"
 #include "exact_reference.h"
 
 namespace {
@@ -34,6 +38,16 @@ struct Case {
     std::string text;
 };
 
+// The value as its shortest round trip, and the decimals: "0Point25To1Digits".
+std::string name(const Case& c) {
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, c.value).ptr;
+    return case_name::spelled(std::string_view(buf, static_cast<std::size_t>(end - buf))) + "To" +
+           std::to_string(c.decimals) + "Digits";
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << name(c); }
+
 class FixedCases : public testing::TestWithParam<Case> {};
 
 TEST_P(FixedCases, WritesExactly) {
@@ -57,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Ties, FixedCases, testing::Values(
     Case{0.15, 1, "0.1"}, Case{0.45, 1, "0.5"}, Case{0.95, 1, "0.9"}, Case{10.05, 1, "10.1"},
     Case{99.95, 1, "100.0"}, Case{99999999.25, 1, "99999999.3"}, Case{999999999.95, 1, "1000000000.0"},
     Case{8589934591.75, 1, "8589934591.8"},
-    Case{2.5, 0, "3"}, Case{0.5, 6, "0.500000"}, Case{0.0000015, 6, "0.000002"}, Case{0.0000005, 6, "0.000000"}));
+    Case{2.5, 0, "3"}, Case{0.5, 6, "0.500000"}, Case{0.0000015, 6, "0.000002"}, Case{0.0000005, 6, "0.000000"}),
+    [](const testing::TestParamInfo<Case>& info) { return name(info.param); });
 
 // The table writer's edges: the binades it takes in integers (2^-11 and
 // below, 1e9 and above go elsewhere), the edges of its window of about
@@ -70,17 +85,20 @@ INSTANTIATE_TEST_SUITE_P(TenthsEdges, FixedCases, testing::Values(
     Case{99999.95, 1, "99999.9"}, Case{524287.95, 1, "524288.0"}, Case{1048575.95, 1, "1048576.0"},
     Case{1048576.05, 1, "1048576.1"}, Case{100000000.05, 1, "100000000.1"}, Case{123456789.25, 1, "123456789.3"},
     Case{999999999.85, 1, "999999999.9"}, Case{0x1.dcd64ffffffffp+29, 1, "1000000000.0"},
-    Case{1e9, 1, "1000000000.0"}, Case{-1e9, 1, "-1000000000.0"}));
+    Case{1e9, 1, "1000000000.0"}, Case{-1e9, 1, "-1000000000.0"}),
+    [](const testing::TestParamInfo<Case>& info) { return name(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Carry, FixedCases, testing::Values(
     Case{9.95, 1, "9.9"}, Case{9.96, 1, "10.0"}, Case{99.96, 1, "100.0"}, Case{-9.96, 1, "-10.0"},
     Case{999999.9999999, 6, "1000000.000000"}, Case{0.96, 0, "1"},
-    Case{9999999999999999.0, 1, "10000000000000000.0"}));
+    Case{9999999999999999.0, 1, "10000000000000000.0"}),
+    [](const testing::TestParamInfo<Case>& info) { return name(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(NegativeZero, FixedCases, testing::Values(
     Case{-0.0, 1, "-0.0"}, Case{-0.04, 1, "-0.0"}, Case{0.0, 1, "0.0"},
     Case{-1e-300, 6, "-0.000000"}, Case{-4.9e-324, 1, "-0.0"}, Case{1e-7, 6, "0.000000"},
-    Case{-1.2246467991473532e-16, 6, "-0.000000"}));
+    Case{-1.2246467991473532e-16, 6, "-0.000000"}),
+    [](const testing::TestParamInfo<Case>& info) { return name(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(LargeMagnitudes, FixedCases, testing::Values(
     Case{1234567.89, 1, "1234567.9"}, Case{123456789012345678901.0, 1, "123456789012345680000.0"},
@@ -88,13 +106,15 @@ INSTANTIATE_TEST_SUITE_P(LargeMagnitudes, FixedCases, testing::Values(
     Case{4469110531.141197, 6, "4469110531.141197"}, Case{3141592654.0, 6, "3141592654.000000"},
     Case{1e22, 1, "10000000000000000000000.0"}, Case{1e23, 0, "99999999999999992000000"}, Case{1e300, 0, "10000000000000001" + std::string(284, '0')},
     Case{std::numeric_limits<double>::max(), 1,
-         "17976931348623157" + std::string(292, '0') + ".0"}));
+         "17976931348623157" + std::string(292, '0') + ".0"}),
+    [](const testing::TestParamInfo<Case>& info) { return name(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(NonFinite, FixedCases, testing::Values(
     Case{std::numeric_limits<double>::infinity(), 1, "inf"},
     Case{-std::numeric_limits<double>::infinity(), 6, "-inf"},
     Case{std::numeric_limits<double>::quiet_NaN(), 1, "nan"},
-    Case{-std::numeric_limits<double>::quiet_NaN(), 1, "-nan"}));
+    Case{-std::numeric_limits<double>::quiet_NaN(), 1, "-nan"}),
+    [](const testing::TestParamInfo<Case>& info) { return name(info.param); });
 
 TEST(FixedPadded, RightAlignsLikePrintfWidth) {
     char buf[64];

@@ -2,6 +2,7 @@
 // terminal (valid UTF-8 kept) and for a Windows console (UTF-16).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -19,6 +20,8 @@ struct Utf8Case {
     std::string in;
     std::string out;
 };
+
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 
 class Utf8Terminal : public ::testing::TestWithParam<Utf8Case> {};
 

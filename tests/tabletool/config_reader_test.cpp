@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "mem_file.h"
 #include "tabwerk_state.h"
 
@@ -44,6 +46,10 @@ struct ConfigCase {
     Result expected;
 };
 
+std::string name(const ConfigCase& c) { return case_name::camel(c.what); }
+
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << name(c); }
+
 class ConfigCases : public testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ConfigCases, Reads) {
@@ -80,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Definitions, ConfigCases, testing::Values(
     ConfigCase{"empty name, then an empty offset cell", ";;1;2;1\n", {1, 1, 44, 0, {"|0|1|2"}}},
     ConfigCase{"empty file", "", {0, 0, 44, 0, {}}},
     ConfigCase{"NUL ends the line and its line end", kTitle + std::string("T2;0;1\0;;\n", 10),
-               {1, 1, 44, 0, {"Kanal|0|0|0"}}}));
+               {1, 1, 44, 0, {"Kanal|0|0|0"}}}),
+    [](const testing::TestParamInfo<ConfigCase>& info) { return name(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Settings, ConfigCases, testing::Values(
     ConfigCase{"separator", "Separator=59\n", {0, 0, 59, 0, {}}},
@@ -95,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, ConfigCases, testing::Values(
     ConfigCase{"setting too large for int is ignored", "Minzeit=600\nMinzeit=4294967296\n", {0, 0, 44, 600, {}}},
     ConfigCase{"a '=' anywhere makes a setting line", kTitle + "T1;0;1;1;x=1\n",
                {2, 1, 44, 0, {"Kanal|0|0|0"}}},
-    ConfigCase{"other keys ignored", "Trenner=59\n", {0, 0, 44, 0, {}}}));
+    ConfigCase{"other keys ignored", "Trenner=59\n", {0, 0, 44, 0, {}}}),
+    [](const testing::TestParamInfo<ConfigCase>& info) { return name(info.param); });
 
 TEST(ConfigReader, CutsLongNamesTo199Bytes) {
     const std::string name(300, 'n');

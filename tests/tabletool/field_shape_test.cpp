@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 
+#include "case_name.h"
 #include "line_reader.h"
 #include "number_scan.h"
 
@@ -30,6 +32,11 @@ struct ReadCase {
     bool fits;
     double value;
 };
+
+// The learnt field, then the one read: "45Point23CommaThen46Point91Comma1Comma".
+std::string name(const ReadCase& c) { return case_name::spelled(c.learnt) + "Then" + case_name::spelled(c.line); }
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << name(c); }
 
 class ReadByShape : public testing::TestWithParam<ReadCase> {};
 
@@ -76,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, ReadByShape, testing::Values(
     ReadCase{"123456789,", "123456789,", false, 0}, ReadCase{"-12345678,", "-12345678,", false, 0},
     ReadCase{",", ",", false, 0}, ReadCase{".,", ".,", false, 0}, ReadCase{"-,", "-,", false, 0},
     ReadCase{"1.2.3,", "1.2.3,", false, 0}, ReadCase{"+1,", "+1,", false, 0},
-    ReadCase{"1e3,", "1e3,", false, 0}, ReadCase{"abc,", "abc,", false, 0}));
+    ReadCase{"1e3,", "1e3,", false, 0}, ReadCase{"abc,", "abc,", false, 0}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return name(info.param); });
 
 TEST(ReadByShape, NeverLooksForTheSeparatorPastTheLineEnd) {
     FieldShape shape;
@@ -148,6 +156,10 @@ struct SkipCase {
     int sep_at;  // -1: left to the plain search
 };
 
+std::string name(const SkipCase& c) { return case_name::spelled(c.learnt) + "Then" + case_name::spelled(c.line); }
+
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << name(c); }
+
 class SkipByShape : public testing::TestWithParam<SkipCase> {};
 
 TEST_P(SkipByShape, FindsTheFirstSeparatorOrLeavesIt) {
@@ -164,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, SkipByShape, testing::Values(
     SkipCase{"100000;", "100001;5;", 6}, SkipCase{"abc;", "x y;", 3}, SkipCase{";", ";1;", 0},
     SkipCase{"12345678;", "abcdefgh;", 8}, SkipCase{"abc;", "a;b;", -1}, SkipCase{"abc;", ";bc;", -1},
     SkipCase{"abc;", "ab;;", -1}, SkipCase{"abc;", "abcd;", -1}, SkipCase{"abc;", "ab;", -1},
-    SkipCase{"123456789;", "123456789;", -1}, SkipCase{"abc;", "abc", -1}));
+    SkipCase{"123456789;", "123456789;", -1}, SkipCase{"abc;", "abc", -1}),
+    [](const testing::TestParamInfo<SkipCase>& info) { return name(info.param); });
 
 }  // namespace

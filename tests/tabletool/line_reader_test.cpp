@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "line_end.h"
 #include "mem_file.h"
 #include "platform.h"
@@ -33,6 +35,10 @@ struct ReaderCase {
     std::string bytes;
     std::vector<std::string> lines;
 };
+
+std::string name(const ReaderCase& c) { return case_name::spelled(c.bytes); }
+
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << name(c); }
 
 class LineReaderCases : public testing::TestWithParam<ReaderCase> {};
 
@@ -78,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(TextMode, LineReaderCases, testing::Values(
     ReaderCase{S("a\0b;;;\nc\n", 9), {"a!", "c|"}},
     ReaderCase{S("\0\n", 2), {"!"}},
     ReaderCase{S("ab\0", 3), {"ab$"}},
-    ReaderCase{S(3000, 'x') + "\r\n" + S(2500, 'y'), {S(3000, 'x') + "|", S(2500, 'y') + "$"}}));
+    ReaderCase{S(3000, 'x') + "\r\n" + S(2500, 'y'), {S(3000, 'x') + "|", S(2500, 'y') + "$"}}),
+    [](const testing::TestParamInfo<ReaderCase>& info) { return name(info.param); });
 
 // The decimal commas of a line changed as std::replace changes them, for
 // every length around the 16 bytes a step and a ',' at every place, among

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
+
+#include "case_name.h"
 
 namespace {
 
@@ -18,6 +21,10 @@ struct DecimalCase {
     double value;
     std::size_t used;  // characters read
 };
+
+std::string name(const DecimalCase& c) { return case_name::spelled(c.text); }
+
+void PrintTo(const DecimalCase& c, std::ostream* os) { *os << name(c); }
 
 class DecimalScanCases : public testing::TestWithParam<DecimalCase> {};
 
@@ -40,20 +47,24 @@ INSTANTIATE_TEST_SUITE_P(Numbers, DecimalScanCases, testing::Values(
     DecimalCase{".5", true, 0.5, 2}, DecimalCase{"5.", true, 5, 2}, DecimalCase{"1e3x", true, 1000, 3},
     DecimalCase{"1E-2", true, 0.01, 4}, DecimalCase{"1e", true, 1, 1}, DecimalCase{"1e+", true, 1, 1},
     DecimalCase{"2.5e+1.5", true, 25, 6}, DecimalCase{"-0", true, -0.0, 2}, DecimalCase{"\t\n 3", true, 3, 4},
-    DecimalCase{"592.4", true, 592.4, 5}, DecimalCase{"0.1000000000000000055511151231257827", true, 0.1, 36}));
+    DecimalCase{"592.4", true, 592.4, 5}, DecimalCase{"0.1000000000000000055511151231257827", true, 0.1, 36}),
+    [](const testing::TestParamInfo<DecimalCase>& info) { return name(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(NotNumbers, DecimalScanCases, testing::Values(
     DecimalCase{"", false, 0, 0}, DecimalCase{"abc", false, 0, 0}, DecimalCase{"inf", false, 0, 0},
     DecimalCase{"nan", false, 0, 0}, DecimalCase{"-", false, 0, 0}, DecimalCase{".", false, 0, 0},
-    DecimalCase{"-.e1", false, 0, 0}, DecimalCase{"  ", false, 0, 0}, DecimalCase{"\"1,5\"", false, 0, 0}));
+    DecimalCase{"-.e1", false, 0, 0}, DecimalCase{"  ", false, 0, 0}, DecimalCase{"\"1,5\"", false, 0, 0}),
+    [](const testing::TestParamInfo<DecimalCase>& info) { return name(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(HexStopsAtX, DecimalScanCases, testing::Values(
-    DecimalCase{"0x10", true, 0, 1}, DecimalCase{"0X1p3", true, 0, 1}));
+    DecimalCase{"0x10", true, 0, 1}, DecimalCase{"0X1p3", true, 0, 1}),
+    [](const testing::TestParamInfo<DecimalCase>& info) { return name(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Range, DecimalScanCases, testing::Values(
     DecimalCase{"1e999", true, kInf, 5}, DecimalCase{"-1e999", true, -kInf, 6}, DecimalCase{"1e-999", true, 0.0, 6},
     DecimalCase{"-1e-999", true, -0.0, 7}, DecimalCase{"4.9e-324", true, 4.9e-324, 8},
-    DecimalCase{"2e308", true, kInf, 5}, DecimalCase{"3e-324", true, 4.9406564584124654e-324, 6}, DecimalCase{"1e-324", true, 0.0, 6}));
+    DecimalCase{"2e308", true, kInf, 5}, DecimalCase{"3e-324", true, 4.9406564584124654e-324, 6}, DecimalCase{"1e-324", true, 0.0, 6}),
+    [](const testing::TestParamInfo<DecimalCase>& info) { return name(info.param); });
 
 TEST(DecimalScan, NeverReadsPastTheBound) {
     const char text[] = "12345";
@@ -77,6 +88,10 @@ struct IntCase {
     int value;
 };
 
+std::string name(const IntCase& c) { return case_name::spelled(c.text); }
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << name(c); }
+
 class IntScanCases : public testing::TestWithParam<IntCase> {};
 
 TEST_P(IntScanCases, ReadsLikePercentD) {
@@ -92,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Ints, IntScanCases, testing::Values(
     IntCase{"59", true, 59}, IntCase{" -600;", true, -600}, IntCase{"+1", true, 1}, IntCase{"007", true, 7},
     IntCase{"1.5", true, 1}, IntCase{"2147483647", true, 2147483647}, IntCase{"-2147483648", true, -2147483647 - 1},
     IntCase{"2147483648", false, 0}, IntCase{"-2147483649", false, 0}, IntCase{"99999999999999999999", false, 0},
-    IntCase{"", false, 0}, IntCase{"-", false, 0}, IntCase{"x1", false, 0}, IntCase{"0x10", true, 0}));
+    IntCase{"", false, 0}, IntCase{"-", false, 0}, IntCase{"x1", false, 0}, IntCase{"0x10", true, 0}),
+    [](const testing::TestParamInfo<IntCase>& info) { return name(info.param); });
 
 }  // namespace

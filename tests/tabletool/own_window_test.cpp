@@ -2,6 +2,8 @@
 // be staged here, so the decision is tested on its two inputs.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform.h"
 
 namespace {
@@ -12,6 +14,8 @@ struct WindowCase {
     unsigned long console_processes;
     bool waits;
 };
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 class OwnWindow : public ::testing::TestWithParam<WindowCase> {};
 

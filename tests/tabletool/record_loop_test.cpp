@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <ostream>
 #include <string>
 
+#include "case_name.h"
 #include "config_reader.h"
 #include "local_zone.h"
 #include "mem_file.h"
@@ -74,6 +76,10 @@ struct LoopCase {
     std::string rows;
 };
 
+std::string name(const LoopCase& c) { return case_name::camel(c.what); }
+
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << name(c); }
+
 class LoopCases : public RecordLoop, public testing::WithParamInterface<LoopCase> {};
 
 TEST_P(LoopCases, WritesRows) {
@@ -105,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(DataLines, LoopCases, testing::Values(
     LoopCase{"NUL cuts the line end that would count as separator", kTwo,
              std::string("15.01.2010,12:00:00,1,2\0,\n", 26), ""},
     LoopCase{"huge and tiny readings", kTwo, "15.01.2010,12:00:00,1e999,-1e-999,\n",
-             "15.01.2010;12:00:00;inf;-0.0\n"}));
+             "15.01.2010;12:00:00;inf;-0.0\n"}),
+    [](const testing::TestParamInfo<LoopCase>& info) { return name(info.param); });
 
 const std::string kSemi = "Kanal;Offset;Faktor;Ausgabe\nSeparator=59\nT1;0;1;1\nT2;0;1;1\n";
 
@@ -123,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Separators, LoopCases, testing::Values(
     LoopCase{"digit separator", "K;O;F;A\nSeparator=57\nT1;0;1;1\n", "1.1.20109129-4,59\n",
              "01.01.2010;12:00:00;-4.5\n"},
     LoopCase{"blank separator keeps fields apart", "K;O;F;A\nSeparator=32\nT1;0;1;1\n",
-             "15.01.2010 12:00:00  \n", "15.01.2010;12:00:00;\n"}));
+             "15.01.2010 12:00:00  \n", "15.01.2010;12:00:00;\n"}),
+    [](const testing::TestParamInfo<LoopCase>& info) { return name(info.param); });
 
 const std::string kScaled = "K;O;F;A\nT1;-19,1;0,1;1\nT2;5;-2;1\nT3;0;1;0\n";
 
@@ -132,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Scaling, LoopCases, testing::Values(
     LoopCase{"offset -0 turns -0 into 0, offset 0 keeps it", "K;O;F;A\nA;-0;1;1\nB;0;1;1\n",
              "15.01.2010,12:00:00,-0,-0,\n", "15.01.2010;12:00:00;0.0;-0.0\n"},
     LoopCase{"two-step rounding", "K;O;F;A\nA;0;1;1\nB;0;1;1\nC;0;1;1\nD;0;1;1\n",
-             "15.01.2010,12:00:00,12.35,1.45,0.35,30.15,\n", "15.01.2010;12:00:00;12.4;1.5;0.3;30.1\n"}));
+             "15.01.2010,12:00:00,12.35,1.45,0.35,30.15,\n", "15.01.2010;12:00:00;12.4;1.5;0.3;30.1\n"}),
+    [](const testing::TestParamInfo<LoopCase>& info) { return name(info.param); });
 
 const std::string kGap = "K;O;F;A\nMinzeit=600\nT1;0;1;1\n";
 
@@ -152,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(GapRows, LoopCases, testing::Values(
              "28.03.2010,01:55:00,1,\n28.03.2010,02:30:00,2,\n",
              "28.03.2010;01:55:00;1.0\n28.03.2010;03:20:00;1.0\n28.03.2010;03:30:00;2.0\n"},
     LoopCase{"no gap rows with Minzeit 0", kTwo, "15.01.2010,12:00:00,1,2,\n16.01.2010,12:00:00,1,2,\n",
-             "15.01.2010;12:00:00;1.0;2.0\n16.01.2010;12:00:00;1.0;2.0\n"}));
+             "15.01.2010;12:00:00;1.0;2.0\n16.01.2010;12:00:00;1.0;2.0\n"}),
+    [](const testing::TestParamInfo<LoopCase>& info) { return name(info.param); });
 
 // The writer's buffer here holds 4096 bytes: room for twelve cells of the
 // longest kind is made once a row; fourteen cells of -1e308 (313 bytes with

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ struct StampCase {
     std::vector<Row> rows;
     std::string text;
 };
+
+void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
 
 class RowWriterStamps : public testing::TestWithParam<StampCase> {};
 

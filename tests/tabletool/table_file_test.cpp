@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -219,6 +220,8 @@ struct FailureCase {
     TableEnd end;              // what finish gives, when open succeeded
     std::vector<std::string> calls;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class TableFailure : public ::testing::TestWithParam<FailureCase> {};
 

@@ -2,6 +2,8 @@
 // cannot start.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "harness.h"
 #include "target_program.h"
 
@@ -47,6 +49,8 @@ struct InfoCase {
     bool windows_only;
 };
 
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
+
 class Info : public ::testing::TestWithParam<InfoCase> {};
 
 TEST_P(Info, HelpAnswersWithoutTouchingFiles) {
@@ -87,6 +91,8 @@ struct WordAsFileCase {
     std::string out;
     int status;
 };
+
+void PrintTo(const WordAsFileCase& c, std::ostream* os) { *os << c.name; }
 
 class WordAsFile : public ::testing::TestWithParam<WordAsFileCase> {};
 
@@ -134,6 +140,8 @@ struct ArgCase {
     const char* config;  // which configuration must have been used
 };
 
+void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.name; }
+
 class Arguments : public ::testing::TestWithParam<ArgCase> {};
 
 TEST_P(Arguments, ReadAndWriteTheNamedFiles) {
@@ -179,6 +187,8 @@ struct MissingCase {
     std::vector<std::string> args;
     std::string out;
 };
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 
 class MissingFile : public ::testing::TestWithParam<MissingCase> {};
 

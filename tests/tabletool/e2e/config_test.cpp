@@ -2,6 +2,7 @@
 // column table shows in the listing and the output header.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "harness.h"
@@ -18,6 +19,8 @@ struct ConfigCase {
     std::string out;    // the whole console text
     std::string table;  // the whole output table
 };
+
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
 
 class Config : public ::testing::TestWithParam<ConfigCase> {};
 
@@ -120,6 +123,8 @@ struct SettingCase {
     std::string settings;
     char separator;  // the separator the settings must leave in force
 };
+
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
 
 class Settings : public ::testing::TestWithParam<SettingCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "harness.h"
@@ -23,6 +24,8 @@ struct SameCase {
     const char* target;     // the input the output name leads to
     const char* output;     // the output name given on the command line
 };
+
+void PrintTo(const SameCase& c, std::ostream* os) { *os << c.name; }
 
 class OutputIsInput : public ::testing::TestWithParam<SameCase> {};
 

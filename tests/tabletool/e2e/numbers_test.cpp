@@ -3,6 +3,7 @@
 // the texts of infinite and NaN values.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "harness.h"
@@ -17,6 +18,8 @@ struct NumberCase {
     const char* faktor;
     std::string cell;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
 
 class Cell : public ::testing::TestWithParam<NumberCase> {};
 

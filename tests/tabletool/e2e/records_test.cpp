@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "harness.h"
@@ -23,6 +24,8 @@ struct RawCase {
     std::string raw;
     std::string rows;  // the output table after its header row
 };
+
+void PrintTo(const RawCase& c, std::ostream* os) { *os << c.name; }
 
 class Raw : public ::testing::TestWithParam<RawCase> {};
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -752,6 +753,8 @@ struct AclRun {
     const char* name;
     bool as_nobody;  // else root
 };
+
+void PrintTo(const AclRun& c, std::ostream* os) { *os << c.name; }
 
 class KeptAcl : public ::testing::TestWithParam<AclRun> {};
 

@@ -2,6 +2,7 @@
 // any other; the table is the same either way.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
 
 #include "harness.h"
@@ -36,6 +37,8 @@ struct TerminalCase {
     const char* lc_all;
     bool utf8;
 };
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 
 class OnTerminal : public ::testing::TestWithParam<TerminalCase> {};
 

@@ -6,6 +6,7 @@
 // agree with these cases, which all lie in years with today's rules.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "harness.h"
@@ -21,6 +22,8 @@ struct TimeCase {
     std::string raw;   // records of the one column T1
     std::string rows;  // the table after its header row
 };
+
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.name; }
 
 class Time : public ::testing::TestWithParam<TimeCase> {};
 

@@ -11,18 +11,12 @@
 #include <vector>
 
 #include "local_zone.h"
+#include "string_sink.h"
 #include "tabwerk_state.h"
 
 namespace {
 
-struct StringSink final : tabwerk::TableSink {
-    std::string bytes;
-    bool write(const char* data, std::size_t n) override {
-        bytes.append(data, n);
-        return true;
-    }
-    bool flush() override { return true; }
-};
+using testsupport::StringSink;
 
 struct Row {
     std::int64_t t;

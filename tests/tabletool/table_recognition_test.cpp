@@ -21,6 +21,7 @@
 #include "mem_file.h"
 #include "record_loop.h"
 #include "row_writer.h"
+#include "string_sink.h"
 #include "tabwerk_state.h"
 
 namespace {
@@ -302,14 +303,7 @@ TEST(RecognizeTable, AFileThatCannotBeReadIsNoTable) {
 
 // --- Whatever the row writer writes is a table -----------------------------
 
-struct StringSink final : tabwerk::TableSink {
-    std::string bytes;
-    bool write(const char* data, std::size_t n) override {
-        bytes.append(data, n);
-        return true;
-    }
-    bool flush() override { return true; }
-};
+using testsupport::StringSink;
 
 // A name as the configuration gives it: up to 199 bytes, no ';' (it ends
 // the name), no line end, NUL or Ctrl-Z (they end the line, the text or the

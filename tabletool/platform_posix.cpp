@@ -273,7 +273,10 @@ public:
             if ((file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
                 (file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
                 return true;
-            if ((file.stx_mask & home.stx_mask & STATX_MNT_ID) != 0 && file.stx_mnt_id != home.stx_mnt_id) return true;
+            // The mount's identity where the system gives it: an overlay's
+            // files may show another device than their folder without being
+            // mounts of their own.
+            if ((file.stx_mask & home.stx_mask & STATX_MNT_ID) != 0) return file.stx_mnt_id != home.stx_mnt_id;
             return file.stx_dev_major != home.stx_dev_major || file.stx_dev_minor != home.stx_dev_minor;
         }
 #endif
@@ -443,7 +446,7 @@ public:
 
     bool close(Handle file) override { return ::close(fd_of(file)) == 0 || errno == EINTR; }
 
-    bool replace(const Folder& folder, const char* from, const char* to) override {
+    bool replace(const Folder& folder, const char* from, const char* to, const char*) override {
         const int dir = fd_of(folder.handle);
         const StopsHeld held;
         if (again([&] { return renameat(dir, from, dir, to); }) != 0) return false;

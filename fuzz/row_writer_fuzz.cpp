@@ -19,18 +19,12 @@
 #include "fuzz_check.h"
 #include "fuzz_zones.h"
 #include "row_writer.h"
+#include "string_sink.h"
 #include "tabwerk_state.h"
 
 namespace {
 
-struct StringSink final : tabwerk::TableSink {
-    std::string bytes;
-    bool write(const char* data, std::size_t n) override {
-        bytes.append(data, n);
-        return true;
-    }
-    bool flush() override { return true; }
-};
+using testsupport::StringSink;
 
 // Calendar times near changes of the zones' offsets, and a leap second.
 constexpr std::int64_t kStarts[] = {

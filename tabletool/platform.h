@@ -143,8 +143,9 @@ public:
     virtual bool sync(Handle file) = 0;
     // Also lets go of the file's lock.
     virtual bool close(Handle file) = 0;
-    // Puts from in the place of to, in one step.
-    virtual bool replace(const Folder& folder, const char* from, const char* to) = 0;
+    // Puts from in the place of to, in one step. spare: a free temporary
+    // name, where the system moves the old file aside meanwhile (Windows).
+    virtual bool replace(const Folder& folder, const char* from, const char* to, const char* spare) = 0;
     // Whether replace() takes a file that is still open (POSIX); else it is
     // closed first (Windows), and its lock let go before the rename.
     virtual bool renames_open_files() = 0;

@@ -200,16 +200,6 @@ bool replace_file(const std::wstring& from, const std::wstring& to, const std::w
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-// The temporary name from with its last random characters changed, for
-// the old table while ReplaceFileW moves it aside.
-std::wstring backup_name(const std::wstring& from, std::uint64_t random) {
-    std::wstring backup = from;
-    for (std::size_t i = 0; i < 8 && i < backup.size(); ++i, random /= 36)
-        backup[backup.size() - 1 - i] = L"0123456789abcdefghijklmnopqrstuvwxyz"[random % 36];
-    if (backup == from) backup.back() = backup.back() == L'0' ? L'1' : L'0';
-    return backup;
-}
-
 class WindowsTableFiles final : public TableFiles {
 public:
     NameStatus inspect(const char* path, bool follow) override {
@@ -376,9 +366,9 @@ public:
 
     bool close(Handle file) override { return CloseHandle(handle_of(file)) != 0; }
 
-    bool replace(const Folder& folder, const char* from, const char* to) override {
+    bool replace(const Folder& folder, const char* from, const char* to, const char* spare) override {
         const std::wstring f = wide((folder.path + from).c_str()), t = wide((folder.path + to).c_str());
-        const std::wstring b = backup_name(f, random());
+        const std::wstring b = wide((folder.path + spare).c_str());
         AcquireSRWLockExclusive(&pending_lock);
         const bool ok = replace_file(f, t, b);
         if (ok) pending_removal.clear();

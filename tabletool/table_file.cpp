@@ -204,7 +204,7 @@ TableEnd TableFile::finish(const platform::FileTime* times) {
             return TableEnd::write_failed;
         }
     }
-    if (!files_.replace(folder_, temp_.c_str(), base_.c_str())) {
+    if (!files_.replace(folder_, temp_.c_str(), base_.c_str(), temporary_name().c_str())) {
         abandon();
         return TableEnd::refused;
     }

@@ -275,7 +275,7 @@ public:
         open_.erase(id(file));
         return true;
     }
-    bool replace(const platform::Folder&, const char* from, const char* to) override {
+    bool replace(const platform::Folder&, const char* from, const char* to, const char*) override {
         const std::lock_guard<std::mutex> hold(mutex_);
         const auto it = now_.names.find(from);
         if (it == now_.names.end()) return false;

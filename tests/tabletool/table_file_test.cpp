@@ -116,8 +116,8 @@ public:
         const bool closed = real_.close(file);
         return log("close") && closed;
     }
-    bool replace(const platform::Folder& folder, const char* from, const char* to) override {
-        return log("replace") && real_.replace(folder, from, to);
+    bool replace(const platform::Folder& folder, const char* from, const char* to, const char* spare) override {
+        return log("replace") && real_.replace(folder, from, to, spare);
     }
     bool renames_open_files() override { return real_.renames_open_files(); }
     bool remove(const platform::Folder& folder, const char* name) override {

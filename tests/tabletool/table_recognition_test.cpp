@@ -258,7 +258,7 @@ public:
     bool set_times(platform::Handle, const platform::FileTime&) override { return false; }
     bool sync(platform::Handle) override { return false; }
     bool close(platform::Handle) override { return false; }
-    bool replace(const platform::Folder&, const char*, const char*) override { return false; }
+    bool replace(const platform::Folder&, const char*, const char*, const char*) override { return false; }
     bool renames_open_files() override { return true; }
     bool remove(const platform::Folder&, const char*) override { return false; }
     void sync_folder(const platform::Folder&) override {}

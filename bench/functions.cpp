@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "correctly_rounded.h"
+#include "crmath.h"
 #include "slow_path.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "fixed_decimal.h"
+#include "fixdec.h"
 #include "parse.h"
 #include "screen.h"
 #include "stack.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "correctly_rounded.h"
+#include "crmath.h"
 #include "extended.h"
 #include "screen.h"
 

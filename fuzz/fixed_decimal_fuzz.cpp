@@ -17,7 +17,7 @@
 #include <string>
 
 #include "exact_reference.h"
-#include "fixed_decimal.h"
+#include "fixdec.h"
 #include "fuzz_check.h"
 
 namespace {

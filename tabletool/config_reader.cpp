@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "fixed_decimal.h"
+#include "fixdec.h"
 #include "number_scan.h"
 #include "screen.h"
 #include "tabwerk_state.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "fixed_decimal.h"
+#include "fixdec.h"
 #include "tabwerk_state.h"
 
 namespace tabwerk {

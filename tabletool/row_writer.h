@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "calendar.h"
-#include "fixed_decimal.h"
+#include "fixdec.h"
 #include "tabwerk_state.h"
 
 namespace tabwerk {

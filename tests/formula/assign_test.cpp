@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "correctly_rounded.h"
+#include "crmath.h"
 #include "stack.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "correctly_rounded.h"
+#include "crmath.h"
 #include "parse.h"
 #include "stack.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "extended.h"
-#include "fixed_decimal.h"
+#include "fixdec.h"
 #include "number_scan.h"
 
 namespace reference {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "correctly_rounded.h"
+#include "crmath.h"
 
 namespace cases {
 

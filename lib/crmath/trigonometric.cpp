@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "correctly_rounded.h"
+#include "crmath.h"
 #include "double_double.h"
 #include "reduction.h"
 #include "slow_path.h"

@@ -14,7 +14,7 @@
 
 #include "case_name.h"
 #include "extended_reference.h"
-#include "fixed_decimal.h"
+#include "fixdec.h"
 #include "scale_via_double.h"
 
 namespace {

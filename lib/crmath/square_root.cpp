@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "correctly_rounded.h"
+#include "crmath.h"
 
 namespace crmath {
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "correctly_rounded.h"
+#include "crmath.h"
 #include "double_double.h"
 #include "slow_path.h"
 

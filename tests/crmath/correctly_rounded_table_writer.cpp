@@ -1,6 +1,6 @@
 // Writes kept_results.inc: MPFR's results for the hard cases and for 600
 // random arguments per function. Run by hand when the arguments change:
-//   correctly_rounded_table_writer > tests/common/kept_results.inc
+//   correctly_rounded_table_writer > tests/crmath/kept_results.inc
 #include <bit>
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // The correctly rounded functions on every target: bit for bit the kept
 // results of MPFR, and the special values with their signs and NaN signs.
-#include "correctly_rounded.h"
+#include "crmath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fixed_decimal.h"
+#include "fixdec.h"
 
 #include <bit>
 #include <cstdint>

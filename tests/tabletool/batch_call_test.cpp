@@ -1,6 +1,13 @@
 #include "batch_call.h"
+#include "wildcards.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "temp_dir.h"
 
 #include <ostream>
 #include <utility>
@@ -129,6 +136,26 @@ const NameCase kNames[] = {
 
 INSTANTIATE_TEST_SUITE_P(BatchCall, TableName, testing::ValuesIn(kNames),
                          [](const testing::TestParamInfo<NameCase>& i) { return std::string(i.param.name); });
+
+#ifdef _WIN32
+// cmd.exe hands the pattern on: tabwerk expands it, sorted without regard to
+// case, and leaves a pattern that matches nothing for the open to refuse.
+TEST(Wildcards, AreExpandedSortedWithoutCase) {
+    testsupport::TempDir dir;
+    for (const char* f : {"b.txt", "A.txt", "c.dat", "mit blank.txt"}) dir.write(f, "x");
+    CreateDirectoryA((dir.path() + "\\ordner.txt").c_str(), nullptr);
+    const std::string d = dir.path() + "\\";
+    const std::vector<std::string> got = expand_wildcards({d + "*.txt", "plain.txt", d + "*.none", d + "?.dat"});
+    const std::vector<std::string> want = {d + "A.txt", d + "b.txt", d + "mit blank.txt", "plain.txt", d + "*.none",
+                                           d + "c.dat"};
+    EXPECT_EQ(got, want);
+}
+#else
+TEST(Wildcards, ReachUsOnlyAsPartsOfNames) {
+    const std::vector<std::string> words = {"*.txt", "a?.txt", "b.txt"};
+    EXPECT_EQ(expand_wildcards(words), words);
+}
+#endif
 
 }  // namespace
 }  // namespace tabwerk

@@ -165,6 +165,13 @@ void use_local_zone();
 // localtime of t into out; false when the C library cannot convert it.
 bool local_time(std::time_t t, std::tm& out);
 
+// Whether the C library's mktime carries a state from one call to the next:
+// the offset its last answer had to the fields asked (glibc; see
+// time_library.h). set_mktime_state gives it that state, as a call with
+// such an answer would leave it; false when it cannot.
+bool mktime_has_state();
+bool set_mktime_state(std::int64_t offset);
+
 // Whether tabwerk waits for a key before it ends: its standard output is a
 // console that belongs to it alone (started by a double-click, or a file
 // dropped on it), so the window closes with the process. Started from a

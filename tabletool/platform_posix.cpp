@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <random>
@@ -479,6 +481,45 @@ TableFiles& system_table_files() {
 }
 
 void use_local_zone() { tzset(); }
+
+namespace {
+char fixed_entry[40];
+
+// The environment's "TZ=..." entry itself, or null.
+char* zone_entry() {
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "TZ=", 3) == 0) return *e;
+    return nullptr;
+}
+}  // namespace
+
+bool mktime_has_state() { return true; }
+
+// One mktime in a zone of a fixed offset leaves glibc's state at that
+// offset; then the zone of before again, its entry put back as it was
+// (putenv keeps the string itself, so nothing is allocated and the zone
+// always comes back). POSIX writes the offset west of UTC positive, as the
+// state has it.
+bool set_mktime_state(std::int64_t offset) {
+    const std::int64_t a = offset < 0 ? -offset : offset;
+    if (a > 24 * 3600 + 59 * 60 + 59) return false;
+    std::snprintf(fixed_entry, sizeof fixed_entry, "TZ=FIX%c%d:%02d:%02d", offset < 0 ? '-' : '+',
+                  static_cast<int>(a / 3600), static_cast<int>(a / 60 % 60), static_cast<int>(a % 60));
+    char* const zone = zone_entry();
+    // Only a TZ that was not set needs a new entry, and may find no memory.
+    if (putenv(fixed_entry) != 0) return false;
+    tzset();
+    std::tm tm{};
+    tm.tm_year = 100;
+    tm.tm_mday = 1;
+    const bool ok = std::mktime(&tm) != static_cast<std::time_t>(-1);
+    if (zone != nullptr)
+        putenv(zone);
+    else
+        unsetenv("TZ");
+    tzset();
+    return ok;
+}
 
 bool local_time(std::time_t t, std::tm& out) { return localtime_r(&t, &out) != nullptr; }
 

@@ -411,6 +411,10 @@ void use_local_zone() {
 
 bool local_time(std::time_t t, std::tm& out) { return localtime_s(&out, &t) == 0; }
 
+// The runtime's mktime answers from the fields alone.
+bool mktime_has_state() { return false; }
+bool set_mktime_state(std::int64_t) { return true; }
+
 bool window_is_own() {
     DWORD mode = 0;
     const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;

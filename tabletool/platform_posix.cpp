@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <random>
 
@@ -79,12 +82,106 @@ bool set_file_times(const char* path, const FileTime& time) {
 
 namespace {
 
-// The temporary table to remove when a signal stops the process: a name in
-// the folder of pending_folder. Set and cleared with the stop signals
-// blocked, read only by the handler.
-const char* volatile pending_removal = nullptr;
-volatile int pending_folder = AT_FDCWD;
-std::string pending_text;
+// The temporary tables to remove when a signal stops the process: a name in
+// a folder for each thread that writes a table. The thread that converts
+// sets and clears its entry with the stop signals blocked; the handler may
+// still run on another thread meanwhile (several conversions at once), so
+// an entry is read as a whole or not at all: its count is odd while it
+// changes, and the handler waits for it to settle.
+constexpr std::size_t kPendingName = 1024;
+
+struct PendingEntry {
+    std::atomic<bool> owned{false};
+    std::atomic<unsigned> changes{0};
+    std::atomic<bool> set{false};
+    std::atomic<int> folder{AT_FDCWD};
+    std::atomic<char> name[kPendingName];
+};
+
+// A thread from each start_thread, the main thread and some spare.
+PendingEntry pending[264];
+
+// This thread's entry, taken at its first table and given back when it ends.
+struct PendingHold {
+    PendingEntry* entry = nullptr;
+    ~PendingHold() {
+        if (entry != nullptr) entry->owned.store(false);
+    }
+};
+thread_local PendingHold pending_hold;
+
+PendingEntry* pending_entry() {
+    if (pending_hold.entry != nullptr) return pending_hold.entry;
+    for (PendingEntry& e : pending) {
+        bool free = false;
+        if (e.owned.compare_exchange_strong(free, true)) return pending_hold.entry = &e;
+    }
+    return nullptr;
+}
+
+// Set by the handler before it reads the entries: a table begun after that
+// is not begun at all.
+std::atomic<bool> stopping{false};
+
+// A change of an entry: while it lasts the handler waits. going_on() is
+// false when the process is being stopped; nothing new is begun then.
+class PendingChange {
+public:
+    explicit PendingChange(PendingEntry& e) : e_(e) {
+        e_.changes.fetch_add(1);
+        going_on_ = !stopping.load();
+    }
+    ~PendingChange() { e_.changes.fetch_add(1, std::memory_order_release); }
+    PendingChange(const PendingChange&) = delete;
+    PendingChange& operator=(const PendingChange&) = delete;
+    bool going_on() const { return going_on_; }
+
+private:
+    PendingEntry& e_;
+    bool going_on_;
+};
+
+void set_pending(PendingEntry& e, int dir, const char* name) {
+    std::size_t i = 0;
+    for (; name[i] != '\0'; ++i) e.name[i].store(name[i], std::memory_order_relaxed);
+    e.name[i].store('\0', std::memory_order_relaxed);
+    e.folder.store(dir, std::memory_order_relaxed);
+    e.set.store(true, std::memory_order_relaxed);
+}
+
+void clear_pending() {
+    PendingEntry* const e = pending_hold.entry;
+    if (e == nullptr || !e->set.load(std::memory_order_relaxed)) return;
+    const PendingChange change(*e);
+    e->set.store(false, std::memory_order_relaxed);
+}
+
+// Async-signal-safe: every entry that is set, once it is not changing. A
+// change is a few system calls long; one that does not settle within two
+// seconds (a hung file system) is passed over.
+void remove_pending() {
+    stopping.store(true);
+    for (PendingEntry& e : pending) {
+        for (int tries = 0; tries < 2000; ++tries) {
+            const unsigned before = e.changes.load();
+            if (before % 2 == 0) {
+                const bool set = e.set.load(std::memory_order_relaxed);
+                const int dir = e.folder.load(std::memory_order_relaxed);
+                char name[kPendingName];
+                for (std::size_t i = 0; set && i < kPendingName; ++i)
+                    if ((name[i] = e.name[i].load(std::memory_order_relaxed)) == '\0') break;
+                name[kPendingName - 1] = '\0';
+                std::atomic_thread_fence(std::memory_order_acquire);
+                if (e.changes.load(std::memory_order_relaxed) == before) {
+                    if (set) unlinkat(dir, name, 0);
+                    break;
+                }
+            }
+            const struct timespec ms = {0, 1000000};
+            nanosleep(&ms, nullptr);
+        }
+    }
+}
 
 // Every signal whose default action ends the process and that a handler
 // may catch without hiding a fault of the program.
@@ -113,8 +210,7 @@ sigset_t stop_signals() {
 // Async-signal-safe: removes the temporary table, then ends the process
 // as the signal's default action does.
 extern "C" void on_stop_signal(int sig) {
-    const char* const path = pending_removal;
-    if (path != nullptr) unlinkat(pending_folder, path, 0);
+    remove_pending();
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -290,7 +386,8 @@ public:
 
     std::size_t name_max(const Folder& folder) override {
         const long n = fpathconf(fd_of(folder.handle), _PC_NAME_MAX);
-        return n > 0 ? static_cast<std::size_t>(n) : 255;
+        // A temporary name must fit the entry the stop handler reads.
+        return n > 0 ? std::min(static_cast<std::size_t>(n), kPendingName - 1) : 255;
     }
 
     std::uint64_t random() override {
@@ -354,10 +451,14 @@ public:
     }
 
     Made create(const Folder& folder, const char* name, bool fresh, Handle& out) override {
-        std::string text = name;
         const int dir = fd_of(folder.handle);
+        PendingEntry* const entry = pending_entry();
+        if (entry == nullptr || std::strlen(name) >= kPendingName) return Made::failed;
         const StopsHeld held;
         catch_stop_signals();
+        // A stop on another thread waits until the new file is in the entry.
+        const PendingChange change(*entry);
+        if (!change.going_on()) return Made::failed;
         const int fd = again([&] {
             return openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
         });
@@ -375,24 +476,23 @@ public:
             ::close(fd);
             return Made::exists;
         }
-        pending_text.swap(text);
-        pending_folder = dir;
-        pending_removal = pending_text.c_str();
+        set_pending(*entry, dir, name);
         out = fd;
         return Made::ok;
     }
 
     Made give_name(Handle file, const Folder& folder, const char* name) override {
-        std::string text = name;
         const int dir = fd_of(folder.handle);
+        PendingEntry* const entry = pending_entry();
+        if (entry == nullptr || std::strlen(name) >= kPendingName) return Made::failed;
+        const std::string from = proc_name(fd_of(file));
         const StopsHeld held;
         catch_stop_signals();
-        const std::string from = proc_name(fd_of(file));
+        const PendingChange change(*entry);
+        if (!change.going_on()) return Made::failed;
         if (again([&] { return linkat(AT_FDCWD, from.c_str(), dir, name, AT_SYMLINK_FOLLOW); }) != 0)
             return errno == EEXIST ? Made::exists : Made::failed;
-        pending_text.swap(text);
-        pending_folder = dir;
-        pending_removal = pending_text.c_str();
+        set_pending(*entry, dir, name);
         return Made::ok;
     }
 
@@ -452,7 +552,7 @@ public:
         const int dir = fd_of(folder.handle);
         const StopsHeld held;
         if (again([&] { return renameat(dir, from, dir, to); }) != 0) return false;
-        pending_removal = nullptr;
+        clear_pending();
         return true;
     }
 
@@ -461,7 +561,7 @@ public:
     bool remove(const Folder& folder, const char* name) override {
         const StopsHeld held;
         const bool ok = again([&] { return unlinkat(fd_of(folder.handle), name, 0); }) == 0;
-        pending_removal = nullptr;
+        clear_pending();
         return ok;
     }
 

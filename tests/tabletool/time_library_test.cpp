@@ -20,6 +20,7 @@
 
 namespace {
 
+#ifndef _WIN32
 struct Ask {
     int y, mo, d, h, mi, s;
 };
@@ -35,7 +36,6 @@ std::tm fields(const Ask& a) {
     return tm;
 }
 
-#ifndef _WIN32
 // The answers of plain mktime calls in a process that makes no other.
 std::vector<long long> alone(const std::vector<Ask>& asks) {
     int fds[2];

@@ -69,7 +69,7 @@ public:
             messages.say("%s ist die Configdatei und wird \xFC" "bergangen.\n", item.raw.c_str());
             return true;
         }
-        return convert_file(config_, item.raw.c_str(), item.table, messages) == 0;
+        return convert_file(config_, config_.state, item.raw.c_str(), item.table, messages) == 0;
     }
 
     void show(std::size_t i, const std::string& text, bool ok) override {

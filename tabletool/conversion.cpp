@@ -11,7 +11,6 @@
 #include "row_writer.h"
 #include "screen.h"
 #include "table_file.h"
-#include "tabwerk_state.h"
 
 namespace tabwerk {
 namespace {
@@ -62,7 +61,7 @@ bool no_memory_to_open() { return errno == ENOMEM; }
 
 bool read_configuration(const std::string& path, Configuration& out, Messages& messages) {
     out.path = path;
-    out.separator = 44;
+    out.state = {};
     File config(platform::open_read(path.c_str()));
     if (config == nullptr) {
         if (no_memory_to_open())
@@ -75,7 +74,7 @@ bool read_configuration(const std::string& path, Configuration& out, Messages& m
     ConfigCounts counts;
     {
         LineReader in(config.get(), std::size_t{1} << 16);
-        counts = read_config(in, out.separator);
+        counts = read_config(in, out.state);
     }
     config.reset();
     if (!counts.read_ok) {
@@ -84,14 +83,13 @@ bool read_configuration(const std::string& path, Configuration& out, Messages& m
     }
     messages.say("%d Spalten\n", counts.counted);
     messages.say(" %d gelesene Spalten\n", counts.stored);
-    print_listing();
+    print_listing(out.state);
     return true;
 }
 
-int convert_file(const Configuration& config, const char* raw_path, const std::string& output_path,
-                 Messages& messages) {
-    const int separator = config.separator;
-    platform::FileStatus src_stat;
+int convert_file(const Configuration& config, ConversionState c, const char* raw_path,
+                 const std::string& output_path, Messages& messages) {
+    platform::FileStatus src_stat{};  // the raw data file's
     const bool have_status = platform::status_of(raw_path, src_stat);
     // Closed after the reader, whose thread may still be reading it.
     File raw(platform::open_read(raw_path));
@@ -124,8 +122,6 @@ int convert_file(const Configuration& config, const char* raw_path, const std::s
             messages.say("Zieldatei %s konnte nicht angelegt werden!\n", output_path.c_str());
             return -1;
     }
-    outfile = table.stream();
-
     // The raw file is first read once the table is open.
     // A file smaller than the usual block is read in one block of its size.
     std::size_t block = std::size_t{1} << 17;
@@ -134,30 +130,21 @@ int convert_file(const Configuration& config, const char* raw_path, const std::s
     bool read_ok;
     bool write_ok;
     {
-        LineReader in(raw.get(), block, ReadAhead::automatic, separator != ',' ? Commas::to_points : Commas::kept);
+        LineReader in(raw.get(), block, ReadAhead::automatic, c.separator != ',' ? Commas::to_points : Commas::kept);
         TableWriter writer(table.sink());
-        tabelle = &writer;
-        writer.header();
-        read_ok = in.prime() && record_loop(in, separator);
+        writer.header(c);
+        read_ok = in.prime() && record_loop(in, c, writer);
         write_ok = writer.finish();
-        tabelle = nullptr;
     }
     raw.reset();
-    feld.clear();
-    feld.shrink_to_fit();
-    werte.clear();
-    werte.shrink_to_fit();
-    leer.clear();
-    leer.shrink_to_fit();
+    c = {};  // the column table's memory back before the table is finished
     if (!read_ok) {
         table.abandon();
-        outfile = nullptr;
         messages.say("Lesefehler in %s!\n", raw_path);
         return -1;
     }
     const TableEnd end = write_ok ? table.finish(src_stat.known ? &src_stat.modified : nullptr) : TableEnd::write_failed;
     table.abandon();
-    outfile = nullptr;
     if (end == TableEnd::write_failed) {
         messages.say("Fehler beim Schreiben von %s!\n", output_path.c_str());
         return -1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config_reader.h"
+#include "conversion_state.h"
 #include "platform.h"
 
 namespace tabwerk {
@@ -24,10 +25,12 @@ private:
     std::string* keep_ = nullptr;
 };
 
+// The configuration as read: its columns and settings, copied into each
+// conversion's state.
 struct Configuration {
     std::string path;
     platform::FileId id;
-    int separator = 44;
+    ConversionState state;
 };
 
 // Opens and reads the configuration, then shows its counts and listing.
@@ -38,9 +41,10 @@ bool read_configuration(const std::string& path, Configuration& out, Messages& m
 // missing file.
 bool no_memory_to_open();
 
-// Converts raw_path into the table output_path; 0, or -1 after the failure's
-// message.
-int convert_file(const Configuration& config, const char* raw_path, const std::string& output_path,
-                 Messages& messages);
+// Converts raw_path into the table output_path with c, the configuration's
+// state (moved in by a single run, a copy for each file of many); 0, or -1
+// after the failure's message.
+int convert_file(const Configuration& config, ConversionState c, const char* raw_path,
+                 const std::string& output_path, Messages& messages);
 
 }  // namespace tabwerk

@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,6 @@
 #include "conversion.h"
 #include "help.h"
 #include "platform.h"
-#include "row_writer.h"
-#include "tabwerk_state.h"
 
 namespace tabwerk {
 namespace {
@@ -48,7 +47,7 @@ int convert(int argc, char** argv) {
     if (!read_configuration(config_path, config, messages)) return -1;
     messages.say("Beginne mit konvertieren...\n");
     const std::string output_path = argc > 3 ? argv[3] : "temp.csv";
-    return convert_file(config, raw_path, output_path, messages);
+    return convert_file(config, std::move(config.state), raw_path, output_path, messages);
 }
 
 }  // namespace
@@ -59,12 +58,6 @@ int run(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // Unwound to here: the threads have ended, the files are closed, a
         // temporary table is removed and the table before stays.
-        tabelle = nullptr;
-        outfile = nullptr;
-        std::vector<Spalte>().swap(feld);
-        std::vector<double>().swap(werte);
-        std::vector<unsigned char>().swap(leer);
-        spalten = 0;
         say("Nicht genug Arbeitsspeicher!\n");
         return -1;
     }

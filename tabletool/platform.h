@@ -165,20 +165,6 @@ void use_local_zone();
 // localtime of t into out; false when the C library cannot convert it.
 bool local_time(std::time_t t, std::tm& out);
 
-// Whether tabwerk waits for a key before it ends: its standard output is a
-// console that belongs to it alone (started by a double-click, or a file
-// dropped on it), so the window closes with the process. Started from a
-// command prompt, or with its output redirected, it never waits.
-constexpr bool keeps_window(bool output_is_console, unsigned long console_processes) {
-    return output_is_console && console_processes == 1;
-}
-
-// keeps_window for this process; always false on POSIX.
-bool window_is_own();
-
-// Waits for one key at the console, unechoed.
-void wait_for_key();
-
 // Starts a thread that runs fn(arg). It takes none of the stop signals
 // (POSIX): they stay with the main thread, which sets up and clears the
 // removal of a temporary table. False when the system gives no thread.

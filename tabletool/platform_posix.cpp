@@ -482,11 +482,6 @@ void use_local_zone() { tzset(); }
 
 bool local_time(std::time_t t, std::tm& out) { return localtime_r(&t, &out) != nullptr; }
 
-// A terminal window outlives its programs.
-bool window_is_own() { return false; }
-
-void wait_for_key() {}
-
 namespace {
 sigset_t file_limit_only() {
     sigset_t set;

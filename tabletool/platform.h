@@ -165,6 +165,22 @@ void use_local_zone();
 // localtime of t into out; false when the C library cannot convert it.
 bool local_time(std::time_t t, std::tm& out);
 
+// Holds the stop signals back from the calling thread for its lifetime
+// (POSIX; nothing on Windows, where the console's stop comes on a thread of
+// its own): a temporary table and its entry for the handler come and go
+// together, and a thread started meanwhile starts without them.
+class StopsHeld {
+public:
+    StopsHeld();
+    ~StopsHeld();
+    StopsHeld(const StopsHeld&) = delete;
+    StopsHeld& operator=(const StopsHeld&) = delete;
+
+private:
+    // The thread's signal mask before (a sigset_t on POSIX).
+    alignas(8) unsigned char before_[128];
+};
+
 // Starts a thread that runs fn(arg). It takes none of the stop signals
 // (POSIX): they stay with the main thread, which sets up and clears the
 // removal of a temporary table. False when the system gives no thread.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 #include <random>
 #include <string>
 
@@ -410,16 +409,10 @@ void use_local_zone() {
 
 bool local_time(std::time_t t, std::tm& out) { return localtime_s(&out, &t) == 0; }
 
+StopsHeld::StopsHeld() = default;
+StopsHeld::~StopsHeld() = default;
+
 FileLimitSignal::FileLimitSignal() = default;
 FileLimitSignal::~FileLimitSignal() = default;
-
-bool start_thread(std::thread& out, void (*fn)(void*), void* arg) {
-    try {
-        out = std::thread(fn, arg);
-    } catch (const std::exception&) {  // std::system_error, or no memory for its state
-        return false;
-    }
-    return true;
-}
 
 }  // namespace tabwerk::platform

@@ -1,7 +1,14 @@
 // What tabwerk needs from the operating system and differs between POSIX and
-// Windows: file status and identity, file times, binary streams, the local
-// zone and local time. platform_posix.cpp and platform_windows.cpp implement
-// it; CMake picks one.
+// Windows:
+// - files: status and identity, binary streams;
+// - file times;
+// - the table's files: the calls that replace the table (TableFiles);
+// - signals: the stop signals, which remove a temporary table, held back
+//   (StopsHeld), and the file size limit's on a writing thread;
+// - threads that leave the stop signals to the main thread;
+// - the local zone and local time.
+// platform_posix.cpp and platform_windows.cpp implement what differs, CMake
+// picks one; platform.cpp holds what both share.
 #pragma once
 
 #include <cstddef>

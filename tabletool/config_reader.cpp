@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
+#include "console.h"
 #include "fixdec.h"
 #include "number_scan.h"
-#include "screen.h"
 #include "tabwerk_state.h"
 
 namespace tabwerk {
@@ -138,7 +138,7 @@ void print_listing() {
     std::string row;
     for (int i = 1; i < spalten; ++i) {
         listing_row(i, row);
-        screen::write(row.data(), row.size());
+        console::write(row.data(), row.size());
     }
 }
 

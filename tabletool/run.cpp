@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "config_reader.h"
+#include "console.h"
 #include "help.h"
 #include "line_reader.h"
 #include "platform.h"
 #include "record_loop.h"
 #include "row_writer.h"
-#include "screen.h"
 #include "table_file.h"
 #include "tabwerk_state.h"
 
@@ -25,18 +25,18 @@ namespace {
 
 // Every message through the screen layer, on the screen at once.
 void say(const char* text) {
-    screen::print(text);
-    screen::flush();
+    console::print(text);
+    console::flush();
 }
 
 void say(const char* pattern, const char* name) {
-    screen::printf(pattern, name);
-    screen::flush();
+    console::printf(pattern, name);
+    console::flush();
 }
 
 void say(const char* pattern, int n) {
-    screen::printf(pattern, n);
-    screen::flush();
+    console::printf(pattern, n);
+    console::flush();
 }
 
 platform::FileId id_of(std::FILE* f) {

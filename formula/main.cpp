@@ -1,4 +1,4 @@
 // The formula console "test". Command-line arguments are ignored.
-#include "console.h"
+#include "console_loop.h"
 
 int main() { return formula::console_run(); }

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console.h"
 #include "crmath.h"
 #include "extended.h"
-#include "screen.h"
 
 namespace formula {
 
@@ -43,7 +43,7 @@ int assign(double x) {
     } else if (std::strcmp(level.op, "exp") == 0) {
         level.value = crmath::exp(x);
     } else {
-        screen::printf("unbekannte Operation %s !", level.op);
+        console::printf("unbekannte Operation %s !", level.op);
     }
     return 0;
 }

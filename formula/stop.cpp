@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "screen.h"
+#include "console.h"
 
 namespace formula {
 
@@ -15,16 +15,16 @@ void (*formula_stop_hook)() = nullptr;
 void formula_stop(const char* pattern, ...) {
     va_list args;
     va_start(args, pattern);
-    screen::vprintf(pattern, args);
+    console::vprintf(pattern, args);
     va_end(args);
     // Two messages end without a line end; they must be visible during the wait.
-    screen::flush();
+    console::flush();
 #ifdef FORMULA_STOP_HOOK
     if (formula_stop_hook != nullptr) {
         formula_stop_hook();
     }
 #endif
-    wait_for_key();
+    console::wait_for_key();
     std::exit(-1);
 }
 

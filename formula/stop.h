@@ -8,11 +8,6 @@ namespace formula {
 // with status -1. Every error of the evaluator ends here.
 [[noreturn]] void formula_stop(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
-// Reads one key, unechoed, from the controlling terminal and restores the
-// terminal's settings. Returns at once when there is no controlling terminal,
-// so piped runs never block and piped input is never consumed.
-void wait_for_key();
-
 #ifdef FORMULA_STOP_HOOK
 // Fuzz builds only: when set, formula_stop calls it after printing the message
 // instead of waiting for a key and ending the process. It must not return

@@ -1,7 +1,7 @@
 # Every message text of the two programs must stand in the manual pages and
 # in the Windows guide LIESMICH.txt, so neither drifts from the programs.
 # The texts are taken from the sources: the string literals handed to the
-# programs' printing functions (say, formula_stop, screen::print/printf),
+# programs' printing functions (say, formula_stop, console::print/printf),
 # split at their % directives and line ends; pieces of three characters or
 # fewer ("\n=", "!") are left out.
 #   SOURCES=<.cpp files>  PAGES=<built pages>  GUIDE=<LIESMICH.txt.in, UTF-8>
@@ -40,7 +40,7 @@ set(missing "")
 set(count 0)
 foreach(src ${SOURCES})
   file(READ ${src} code)
-  string(REGEX MATCHALL "(say|formula_stop|screen::printf?)\\((\"[^\"]*\"[ \t\n]*)+" calls "${code}")
+  string(REGEX MATCHALL "(say|formula_stop|console::printf?)\\((\"[^\"]*\"[ \t\n]*)+" calls "${code}")
   foreach(call IN LISTS calls)
     # The literal pieces joined: "ge\xF6" "ffnet" is one text.
     string(REGEX REPLACE "^[^(]*\\([ \t\n]*\"" "" text "${call}")

@@ -20,6 +20,7 @@ set(expected
   share/doc/tabwerk/README.md
   share/doc/tabwerk/changelog.gz
   share/doc/tabwerk/copyright
+  share/doc/tabwerk/docs/USAGE.md
   share/doc/tabwerk/examples/config.txt
   share/doc/tabwerk/examples/rohdaten.txt
   share/doc/tabwerk/examples/tabelle.csv

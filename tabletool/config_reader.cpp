@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
+#include "console.h"
 #include "fixdec.h"
 #include "number_scan.h"
-#include "screen.h"
 
 namespace tabwerk {
 namespace {
@@ -137,7 +137,7 @@ void print_listing(const ConversionState& c) {
     std::string row;
     for (int i = 1; i < c.spalten; ++i) {
         listing_row(c, i, row);
-        screen::write(row.data(), row.size());
+        console::write(row.data(), row.size());
     }
 }
 

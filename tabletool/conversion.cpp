@@ -9,7 +9,7 @@
 #include "line_reader.h"
 #include "record_loop.h"
 #include "row_writer.h"
-#include "screen.h"
+#include "console.h"
 #include "table_file.h"
 
 namespace tabwerk {
@@ -33,8 +33,8 @@ void Messages::say(const char* text) {
         keep_->append(text);
         return;
     }
-    screen::print(text);
-    screen::flush();
+    console::print(text);
+    console::flush();
 }
 
 void Messages::say(const char* pattern, const char* name) {
@@ -47,8 +47,8 @@ void Messages::say(const char* pattern, const char* name) {
         keep_->pop_back();
         return;
     }
-    screen::printf(pattern, name);
-    screen::flush();
+    console::printf(pattern, name);
+    console::flush();
 }
 
 void Messages::say(const char* pattern, int n) {

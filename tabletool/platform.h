@@ -1,7 +1,14 @@
 // What tabwerk needs from the operating system and differs between POSIX and
-// Windows: file status and identity, file times, binary streams, the local
-// zone and local time. platform_posix.cpp and platform_windows.cpp implement
-// it; CMake picks one.
+// Windows:
+// - files: status and identity, binary streams;
+// - file times;
+// - the table's files: the calls that replace the table (TableFiles);
+// - signals: the stop signals, which remove a temporary table, held back
+//   (StopsHeld), and the file size limit's on a writing thread;
+// - threads that leave the stop signals to the main thread;
+// - the local zone and local time.
+// platform_posix.cpp and platform_windows.cpp implement what differs, CMake
+// picks one; platform.cpp holds what both share.
 #pragma once
 
 #include <cstddef>
@@ -172,19 +179,21 @@ bool local_time(std::time_t t, std::tm& out);
 bool mktime_has_state();
 bool set_mktime_state(std::int64_t offset);
 
-// Whether tabwerk waits for a key before it ends: its standard output is a
-// console that belongs to it alone (started by a double-click, or a file
-// dropped on it), so the window closes with the process. Started from a
-// command prompt, or with its output redirected, it never waits.
-constexpr bool keeps_window(bool output_is_console, unsigned long console_processes) {
-    return output_is_console && console_processes == 1;
-}
+// Holds the stop signals back from the calling thread for its lifetime
+// (POSIX; nothing on Windows, where the console's stop comes on a thread of
+// its own): a temporary table and its entry for the handler come and go
+// together, and a thread started meanwhile starts without them.
+class StopsHeld {
+public:
+    StopsHeld();
+    ~StopsHeld();
+    StopsHeld(const StopsHeld&) = delete;
+    StopsHeld& operator=(const StopsHeld&) = delete;
 
-// keeps_window for this process; always false on POSIX.
-bool window_is_own();
-
-// Waits for one key at the console, unechoed.
-void wait_for_key();
+private:
+    // The thread's signal mask before (a sigset_t on POSIX).
+    alignas(8) unsigned char before_[128];
+};
 
 // Starts a thread that runs fn(arg). It takes none of the stop signals
 // (POSIX): they stay with the main thread, which sets up and clears the

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <new>
 #include <random>
 
 #include "file_attributes.h"
@@ -244,22 +245,6 @@ void catch_stop_signals() {
         if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) sigaction(sig, &old, nullptr);
     }
 }
-
-// Blocks the stop signals for its lifetime: a temporary file and its entry
-// for the handler come and go together.
-class StopsHeld {
-public:
-    StopsHeld() {
-        const sigset_t set = stop_signals();
-        sigprocmask(SIG_BLOCK, &set, &old_);
-    }
-    ~StopsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-    StopsHeld(const StopsHeld&) = delete;
-    StopsHeld& operator=(const StopsHeld&) = delete;
-
-private:
-    sigset_t old_;
-};
 
 int fd_of(Handle h) { return static_cast<int>(h); }
 
@@ -623,10 +608,14 @@ bool set_mktime_state(std::int64_t offset) {
 
 bool local_time(std::time_t t, std::tm& out) { return localtime_r(&t, &out) != nullptr; }
 
-// A terminal window outlives its programs.
-bool window_is_own() { return false; }
+static_assert(sizeof(sigset_t) <= sizeof(StopsHeld) && alignof(sigset_t) <= alignof(StopsHeld));
 
-void wait_for_key() {}
+StopsHeld::StopsHeld() {
+    const sigset_t set = stop_signals();
+    sigprocmask(SIG_BLOCK, &set, ::new (static_cast<void*>(before_)) sigset_t);
+}
+
+StopsHeld::~StopsHeld() { sigprocmask(SIG_SETMASK, std::launder(reinterpret_cast<sigset_t*>(before_)), nullptr); }
 
 namespace {
 sigset_t file_limit_only() {
@@ -647,16 +636,6 @@ FileLimitSignal::FileLimitSignal() {
 FileLimitSignal::~FileLimitSignal() {
     const sigset_t set = file_limit_only();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-bool start_thread(std::thread& out, void (*fn)(void*), void* arg) {
-    const StopsHeld held;  // the new thread starts with the mask of this one
-    try {
-        out = std::thread(fn, arg);
-    } catch (const std::exception&) {  // std::system_error, or no memory for its state
-        return false;
-    }
-    return true;
 }
 
 }  // namespace tabwerk::platform

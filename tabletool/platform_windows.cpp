@@ -1,13 +1,11 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
-#include <conio.h>
 #include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 #include <random>
 #include <string>
 #include <vector>
@@ -445,29 +443,10 @@ bool local_time(std::time_t t, std::tm& out) { return localtime_s(&out, &t) == 0
 bool mktime_has_state() { return false; }
 bool set_mktime_state(std::int64_t) { return true; }
 
-bool window_is_own() {
-    DWORD mode = 0;
-    const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-    DWORD ids[2];
-    return keeps_window(console, console ? GetConsoleProcessList(ids, 2) : 0);
-}
-
-void wait_for_key() {
-    // Arrows and function keys come as 0 or 0xE0 and a second code.
-    const int key = _getch();
-    if (key == 0 || key == 0xE0) _getch();
-}
+StopsHeld::StopsHeld() = default;
+StopsHeld::~StopsHeld() = default;
 
 FileLimitSignal::FileLimitSignal() = default;
 FileLimitSignal::~FileLimitSignal() = default;
-
-bool start_thread(std::thread& out, void (*fn)(void*), void* arg) {
-    try {
-        out = std::thread(fn, arg);
-    } catch (const std::exception&) {  // std::system_error, or no memory for its state
-        return false;
-    }
-    return true;
-}
 
 }  // namespace tabwerk::platform

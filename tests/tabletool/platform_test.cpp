@@ -1,17 +1,21 @@
 // The platform layer on a file over 2 GiB: on 32-bit targets only the 64-bit
-// file interfaces (_FILE_OFFSET_BITS=64) open, stat and read it.
+// file interfaces (_FILE_OFFSET_BITS=64) open, stat and read it. And the
+// threads it starts, which leave the stop signals to the main thread.
 #include "platform.h"
 
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "line_reader.h"
 #include "temp_dir.h"
@@ -55,6 +59,29 @@ TEST(Platform, OpensStatsAndReadsAFileOver2GiB) {
     EXPECT_FALSE(in.next(line));
     EXPECT_FALSE(in.failed());
     std::fclose(f);
+#endif
+}
+
+// A stop signal must find the main thread, which removes the temporary
+// table: the new thread starts with them blocked, the caller's mask stays.
+TEST(Platform, ThreadStartsWithoutTheStopSignals) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX signals only";
+#else
+    sigset_t before;
+    ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &before), 0);
+    sigset_t seen;
+    sigemptyset(&seen);
+    std::thread thread;
+    ASSERT_TRUE(tabwerk::platform::start_thread(
+        thread, [](void* out) { pthread_sigmask(SIG_SETMASK, nullptr, static_cast<sigset_t*>(out)); }, &seen));
+    thread.join();
+    sigset_t after;
+    ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &after), 0);
+    for (const int sig : {SIGHUP, SIGINT, SIGPIPE, SIGTERM, SIGXFSZ}) {
+        EXPECT_EQ(sigismember(&seen, sig), 1) << sig;
+        EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << sig;
+    }
 #endif
 }
 

@@ -1,14 +1,17 @@
+#include <fcntl.h>
 #include <langinfo.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "screen.h"
+#include "console.h"
 
-namespace screen {
+namespace console {
 namespace {
 
 bool names_utf8(const char* codeset) {
@@ -46,8 +49,10 @@ bool terminal_is_utf8() {
 
 }  // namespace
 
+bool output_is_console() { return isatty(STDOUT_FILENO) != 0; }
+
 Kind kind() {
-    static const Kind k = isatty(STDOUT_FILENO) && terminal_is_utf8() ? Kind::kUtf8Terminal : Kind::kBytes;
+    static const Kind k = output_is_console() && terminal_is_utf8() ? Kind::kUtf8Terminal : Kind::kBytes;
     return k;
 }
 
@@ -71,6 +76,34 @@ void write(const char* bytes, std::size_t n) {
     std::fwrite(out, 1, used, stdout);
 }
 
-void flush() { std::fflush(stdout); }
+// POSIX streams carry the bytes as they are.
+void read_input_as_bytes() {}
 
-}  // namespace screen
+void wait_for_key() {
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    termios saved{};
+    if (tcgetattr(fd, &saved) == 0) {
+        termios raw = saved;
+        // Any single key counts, Ctrl-C included, so the terminal is never
+        // left without echo by an interrupt during the wait.
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        if (tcsetattr(fd, TCSANOW, &raw) == 0) {
+            unsigned char key = 0;
+            while (read(fd, &key, 1) < 0 && errno == EINTR) {
+            }
+            // Dropping what is still queued keeps the rest of a multi-byte
+            // key (arrows, function keys) away from the shell.
+            tcsetattr(fd, TCSAFLUSH, &saved);
+        }
+    }
+    close(fd);
+}
+
+bool window_is_own() { return false; }
+
+}  // namespace console

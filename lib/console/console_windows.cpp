@@ -1,21 +1,18 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 
-#include "screen.h"
+#include "console.h"
 
-namespace screen {
+namespace console {
 namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
-
-HANDLE console_output() {
-    const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) ? h : nullptr;
-}
 
 // Whole characters per WriteConsoleW; each byte is one UTF-16 unit, a line
 // feed two.
@@ -44,8 +41,14 @@ bool write_console(HANDLE console, const char* bytes, std::size_t n) {
 
 }  // namespace
 
+bool output_is_console() {
+    const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
+}
+
 Kind kind() {
-    static const Kind k = console_output() != nullptr ? Kind::kWindowsConsole : Kind::kBytes;
+    static const Kind k = output_is_console() ? Kind::kWindowsConsole : Kind::kBytes;
     return k;
 }
 
@@ -58,6 +61,32 @@ void write(const char* bytes, std::size_t n) {
     std::fwrite(bytes, 1, n, stdout);
 }
 
-void flush() { std::fflush(stdout); }
+void read_input_as_bytes() { _setmode(_fileno(stdin), _O_BINARY); }
 
-}  // namespace screen
+void wait_for_key() {
+    const HANDLE console = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    DWORD mode = 0;
+    const bool have_console = GetConsoleMode(console, &mode) != 0;
+    CloseHandle(console);
+    if (!have_console) {
+        return;
+    }
+    // Arrows and function keys come as 0 or 0xE0 and a second code; both
+    // belong to the one key.
+    const int key = _getch();
+    if (key == 0 || key == 0xE0) {
+        _getch();
+    }
+}
+
+bool window_is_own() {
+    const bool screen = output_is_console();
+    DWORD ids[2];
+    return keeps_window(screen, screen ? GetConsoleProcessList(ids, 2) : 0);
+}
+
+}  // namespace console

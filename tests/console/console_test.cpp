@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "screen.h"
+#include "console.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -27,7 +27,7 @@ class Utf8Terminal : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Terminal, ConvertsWhatIsNotUtf8) {
     const Utf8Case& c = GetParam();
-    EXPECT_EQ(screen::utf8_for_terminal(c.in.data(), c.in.size()), c.out);
+    EXPECT_EQ(console::utf8_for_terminal(c.in.data(), c.in.size()), c.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Screen, WindowsConsoleGetsUtf16WithCrLf) {
     const std::string in = "ge\xF6" "ffnet!\n\x80\x81\x9F\xFF";
-    EXPECT_EQ(screen::utf16_for_console(in.data(), in.size()), u"ge\u00F6ffnet!\r\n\u20AC\u0081\u0178\u00FF");
+    EXPECT_EQ(console::utf16_for_console(in.data(), in.size()), u"ge\u00F6ffnet!\r\n\u20AC\u0081\u0178\u00FF");
 }
 
 // One table for both sides: ASCII and Latin-1 as themselves, 0x80 to 0x9F
@@ -60,7 +60,7 @@ TEST(Screen, WindowsConsoleGetsUtf16WithCrLf) {
 TEST(Screen, Windows1252IsOneToOne) {
     std::set<char32_t> seen;
     for (int b = 0; b < 256; ++b) {
-        const char32_t c = screen::windows_1252(static_cast<unsigned char>(b));
+        const char32_t c = console::windows_1252(static_cast<unsigned char>(b));
         if (b < 0x80 || b >= 0xA0) {
             EXPECT_EQ(c, static_cast<char32_t>(b)) << b;
         }
@@ -77,7 +77,7 @@ TEST(Screen, Windows1252AsWindowsConvertsIt) {
         const char byte = static_cast<char>(b);
         wchar_t wide[2] = {};
         ASSERT_EQ(MultiByteToWideChar(1252, 0, &byte, 1, wide, 2), 1) << b;
-        EXPECT_EQ(static_cast<char32_t>(wide[0]), screen::windows_1252(static_cast<unsigned char>(b))) << b;
+        EXPECT_EQ(static_cast<char32_t>(wide[0]), console::windows_1252(static_cast<unsigned char>(b))) << b;
     }
 #else
     GTEST_SKIP() << "MultiByteToWideChar is Windows' own";

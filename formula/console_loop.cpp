@@ -1,12 +1,11 @@
-#include "console.h"
+#include "console_loop.h"
 
 #include <cstdio>
 
+#include "console.h"
 #include "fixdec.h"
 #include "parse.h"
-#include "screen.h"
 #include "stack.h"
-#include "terminal.h"
 
 namespace formula {
 
@@ -47,27 +46,27 @@ LineRead read_line(char* line) {
 void print_value(double value) {
     char text[fixdec::kMaxFixedLen];
     const std::size_t length = fixdec::write_fixed(text, value, 6);
-    screen::print("\n=");
-    screen::write(text, length);
-    screen::print("\n");
+    console::print("\n=");
+    console::write(text, length);
+    console::print("\n");
 }
 
 }  // namespace
 
 int console_run() {
-    read_input_as_bytes();
+    console::read_input_as_bytes();
     for (int i = 0; i < kVariables; ++i) {
         X[i] = 10.0 * i;
         Y[i] = 10.0 * i + 5;
     }
     static char line[kMaxLineLength + 2];
     for (;;) {
-        screen::print("\n>>");
+        console::print("\n>>");
         // The prompt (and any earlier output) must be seen before the read.
-        screen::flush();
+        console::flush();
         switch (read_line(line)) {
             case LineRead::kEnd: return 0;
-            case LineRead::kTooLong: screen::print("Zeile zu lang!\n"); continue;
+            case LineRead::kTooLong: console::print("Zeile zu lang!\n"); continue;
             case LineRead::kFormula: break;
         }
         if (line[0] == '\0') {

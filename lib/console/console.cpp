@@ -1,10 +1,10 @@
-#include "screen.h"
+#include "console.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace screen {
+namespace console {
 namespace {
 
 // 0x80 to 0x9F of Windows-1252; the rest of 0xA0 to 0xFF is Latin-1.
@@ -129,4 +129,6 @@ void vprintf(const char* pattern, va_list args) {
     va_end(again);
 }
 
-}  // namespace screen
+void flush() { std::fflush(stdout); }
+
+}  // namespace console

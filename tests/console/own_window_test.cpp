@@ -1,10 +1,10 @@
-// When tabwerk keeps its window open for a key press. A double-click cannot
+// When a program keeps its window open for a key press. A double-click cannot
 // be staged here, so the decision is tested on its two inputs.
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "platform.h"
+#include "console.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ class OwnWindow : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(OwnWindow, WaitsOnlyInAConsoleOfItsOwn) {
     const WindowCase& c = GetParam();
-    EXPECT_EQ(tabwerk::platform::keeps_window(c.output_is_console, c.console_processes), c.waits);
+    EXPECT_EQ(console::keeps_window(c.output_is_console, c.console_processes), c.waits);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -35,6 +35,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A test program's output is a pipe: never a window to keep.
-TEST(Window, NotOwnUnderTheTestRunner) { EXPECT_FALSE(tabwerk::platform::window_is_own()); }
+TEST(Window, NotOwnUnderTheTestRunner) { EXPECT_FALSE(console::window_is_own()); }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "conversion.h"
@@ -54,8 +53,8 @@ bool same_place(const Place& a, const Place& b) {
 }
 
 int default_jobs() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : n > 256 ? 256 : static_cast<int>(n);
+    const int n = platform::processors();
+    return n > 256 ? 256 : n;
 }
 
 class Conversions final : public OrderedRuns {
@@ -147,6 +146,7 @@ int run_batch(const BatchCall& call) {
     }
     screen.say("Beginne mit konvertieren...\n");
 
+    const platform::SweepOnce sweep_once;
     Conversions conversions(config, items);
     const std::size_t failed = run_ordered(conversions, items.size(), call.jobs > 0 ? call.jobs : default_jobs());
     char summary[96];

@@ -165,6 +165,16 @@ public:
 
 TableFiles& system_table_files();
 
+// While one lives, system_table_files().sweep() lists each folder once and
+// goes by that list for every table of the folder (a call of many files).
+class SweepOnce {
+public:
+    SweepOnce();
+    ~SweepOnce();
+    SweepOnce(const SweepOnce&) = delete;
+    SweepOnce& operator=(const SweepOnce&) = delete;
+};
+
 // Makes the C library's mktime and localtime use the local zone: TZ where
 // the system reads it (POSIX), the system's zone on Windows.
 void use_local_zone();
@@ -194,6 +204,10 @@ private:
     // The thread's signal mask before (a sigset_t on POSIX).
     alignas(8) unsigned char before_[128];
 };
+
+// The processors this process may run on (its affinity, as taskset sets
+// it); at least 1.
+int processors();
 
 // Starts a thread that runs fn(arg). It takes none of the stop signals
 // (POSIX): they stay with the main thread, which sets up and clears the

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -15,7 +16,10 @@
 #include <ctime>
 #include <exception>
 #include <new>
+#include <mutex>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "file_attributes.h"
 #include "platform.h"
@@ -248,6 +252,52 @@ void catch_stop_signals() {
 
 int fd_of(Handle h) { return static_cast<int>(h); }
 
+// The names in a folder that may be temporary tables left behind (any table's:
+// ".NAME.tabwerk-" and random_chars of [0-9a-z]). While a SweepOnce lives, a
+// folder is listed once: a call of many files sweeps a folder for each of its
+// tables, and listing a folder of hundreds of day files for each would cost
+// more than converting them. A file left after the listing, by a run stopped
+// meanwhile, is the next run's.
+struct Listed {
+    dev_t dev;
+    ino_t ino;
+    std::vector<std::string> names;
+};
+std::mutex listed_lock;
+int listing_once = 0;
+std::vector<Listed> listed;
+
+std::vector<std::string> leftovers(int dir, std::size_t random_chars) {
+    struct stat folder {};
+    if (fstat(dir, &folder) != 0) return {};
+    const std::lock_guard<std::mutex> hold(listed_lock);
+    for (const Listed& l : listed)
+        if (l.dev == folder.st_dev && l.ino == folder.st_ino) return l.names;
+    const int listing = again([&] { return openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (listing < 0) return {};
+    DIR* const entries = fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return {};
+    }
+    static constexpr char kMark[] = ".tabwerk-";
+    const std::size_t mark = sizeof kMark - 1;
+    Listed l{folder.st_dev, folder.st_ino, {}};
+    while (const dirent* e = readdir(entries)) {
+        const std::size_t len = std::strlen(e->d_name);
+        if (e->d_name[0] != '.' || len < mark + random_chars + 1) continue;
+        const char* const tail = e->d_name + len - random_chars;
+        if (std::strncmp(tail - mark, kMark, mark) != 0) continue;
+        bool ours = true;
+        for (const char* c = tail; *c != '\0'; ++c) ours = ours && ((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z'));
+        if (ours) l.names.emplace_back(e->d_name);
+    }
+    closedir(entries);
+    if (listing_once == 0) return std::move(l.names);
+    listed.push_back(std::move(l));
+    return listed.back().names;
+}
+
 std::string proc_name(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // An exclusive lock that sweep() respects. A file system without flock
@@ -375,42 +425,36 @@ public:
         return n > 0 ? std::min(static_cast<std::size_t>(n), kPendingName - 1) : 255;
     }
 
+    // Seeded once a thread: a call of many files names hundreds of tables,
+    // and the system's source costs more than converting a small one.
     std::uint64_t random() override {
-        std::random_device device;
-        return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ (static_cast<std::uint64_t>(getpid()) << 20);
+        thread_local std::mt19937_64 names = [] {
+            std::random_device device;
+            return std::mt19937_64((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                                   (static_cast<std::uint64_t>(getpid()) << 20));
+        }();
+        return names();
     }
 
     void sweep(const Folder& folder, const char* prefix, std::size_t random_chars) override {
         const int dir = fd_of(folder.handle);
-        const int listing = again([&] { return openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-        if (listing < 0) return;
-        DIR* const entries = fdopendir(listing);
-        if (entries == nullptr) {
-            ::close(listing);
-            return;
-        }
         const std::size_t n = std::strlen(prefix);
-        while (const dirent* e = readdir(entries)) {
-            const char* const name = e->d_name;
-            if (std::strlen(name) != n + random_chars || std::strncmp(name, prefix, n) != 0) continue;
-            bool ours = true;
-            for (std::size_t i = n; i < n + random_chars; ++i)
-                ours = ours && ((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'z'));
+        for (const std::string& name : leftovers(dir, random_chars)) {
+            if (name.size() != n + random_chars || name.compare(0, n, prefix) != 0) continue;
             struct stat st {};
-            if (!ours || again([&] { return fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW); }) != 0 ||
+            if (again([&] { return fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0 ||
                 !S_ISREG(st.st_mode) || st.st_uid != geteuid())
                 continue;
-            const int fd =
-                again([&] { return openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+            const int fd = again(
+                [&] { return openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
             if (fd < 0) continue;
             // Held by a running tabwerk: its lock is taken right after the
             // file is made; the name must still be the file that was locked.
             // Where flock fails for want of locks, nothing is taken.
-            if (again([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0 && names(fd, dir, name))
-                again([&] { return unlinkat(dir, name, 0); });
+            if (again([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0 && names(fd, dir, name.c_str()))
+                again([&] { return unlinkat(dir, name.c_str(), 0); });
             ::close(fd);
         }
-        closedir(entries);
     }
 
     Made create_unnamed(const Folder& folder, bool fresh, Handle& out) override {
@@ -577,6 +621,24 @@ char* zone_entry() {
     return nullptr;
 }
 }  // namespace
+
+int processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 1 ? static_cast<int>(online) : 1;
+}
+
+SweepOnce::SweepOnce() {
+    const std::lock_guard<std::mutex> hold(listed_lock);
+    ++listing_once;
+}
+
+SweepOnce::~SweepOnce() {
+    const std::lock_guard<std::mutex> hold(listed_lock);
+    if (--listing_once == 0) listed.clear();
+}
 
 bool mktime_has_state() { return true; }
 

@@ -304,10 +304,14 @@ public:
 
     std::size_t name_max(const Folder&) override { return 255; }
 
+    // Seeded once a thread, as on POSIX.
     std::uint64_t random() override {
-        std::random_device device;
-        return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-               (static_cast<std::uint64_t>(GetCurrentProcessId()) << 20) ^ GetTickCount64();
+        thread_local std::mt19937_64 names = [] {
+            std::random_device device;
+            return std::mt19937_64((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                                   (static_cast<std::uint64_t>(GetCurrentProcessId()) << 20) ^ GetTickCount64());
+        }();
+        return names();
     }
 
     // An open temporary file keeps this exclusive open out: only the
@@ -438,6 +442,20 @@ void use_local_zone() {
 }
 
 bool local_time(std::time_t t, std::tm& out) { return localtime_s(&out, &t) == 0; }
+
+int processors() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int n = 0;
+        for (; process != 0; process &= process - 1) ++n;
+        return n;
+    }
+    return 1;
+}
+
+// FindFirstFileW lists only the names of the table's prefix.
+SweepOnce::SweepOnce() = default;
+SweepOnce::~SweepOnce() = default;
 
 // The runtime's mktime answers from the fields alone.
 bool mktime_has_state() { return false; }

@@ -1,7 +1,9 @@
 #include "time_library.h"
 
 #include <cerrno>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "calendar.h"
 #include "platform.h"
@@ -9,7 +11,25 @@
 namespace tabwerk {
 namespace {
 
-std::mutex library_lock;
+// The calls are short (a microsecond) and come often from every conversion:
+// waiting threads spin a while rather than sleep, whose wake-up would cost
+// more than the call.
+class SpinLock {
+public:
+    void lock() {
+        for (int spins = 0; busy_.exchange(true, std::memory_order_acquire); ++spins) {
+            while (busy_.load(std::memory_order_relaxed)) {
+                if (++spins > 200) std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { busy_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> busy_{false};
+};
+
+SpinLock library_lock;
 // The library's state as its last call left it; a fresh process's at first.
 // Unknown when it could not be set.
 bool library_known = true;
@@ -32,7 +52,7 @@ std::int64_t fields_count(const std::tm& tm) {
 }  // namespace
 
 bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t) {
-    const std::lock_guard<std::mutex> hold(library_lock);
+    const std::lock_guard<SpinLock> hold(library_lock);
     if (platform::mktime_has_state() && (!library_known || library_offset != state.offset)) {
         library_known = platform::set_mktime_state(state.offset);
         library_offset = state.offset;
@@ -52,7 +72,7 @@ bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t) {
 }
 
 bool library_localtime(std::time_t t, std::tm& out) {
-    const std::lock_guard<std::mutex> hold(library_lock);
+    const std::lock_guard<SpinLock> hold(library_lock);
     return platform::local_time(t, out);
 }
 

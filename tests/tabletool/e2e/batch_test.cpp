@@ -148,7 +148,7 @@ TEST(Batch, OneTableAndTheConfigurationPassedOver) {
     const RunResult r = box.run({"-o", "aus", "a.txt", "config.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, comma_prelude() +
-                         "a.txt -> aus/a.csv\n"
+                         "a.txt -> aus" + std::string(testsupport::target_windows() ? "\\" : "/") + "a.csv\n"
                          "config.txt ist die Configdatei und wird \xFC" "bergangen.\n"
                          "1 Tabelle geschrieben, 0 Fehler.\n");
     EXPECT_TRUE(box.exists("aus/a.csv"));

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "fixdec.h"
-#include "tabwerk_state.h"
 
 namespace tabwerk {
 
@@ -38,11 +37,11 @@ void TableWriter::put(const char* s, std::size_t n) {
     }
 }
 
-void TableWriter::header() {
+void TableWriter::header(const ConversionState& c) {
     wanted_.clear();
     put("Datum;Zeit", 10);
-    for (int i = 1; i < spalten; ++i) {
-        const Spalte& s = feld[static_cast<std::size_t>(i)];
+    for (int i = 1; i < c.spalten; ++i) {
+        const Spalte& s = c.feld[static_cast<std::size_t>(i)];
         if (s.ausgabe == 0) continue;
         wanted_.push_back(i);
         put(";", 1);
@@ -80,7 +79,7 @@ int TableWriter::new_minute(std::int64_t t) {
     return lf.second;
 }
 
-void TableWriter::row_plain(std::int64_t t) {
+void TableWriter::row_plain(std::int64_t t, const ConversionState& c) {
     LocalFields lf;
     clock_.at(t, lf);
     set_date(lf);
@@ -96,8 +95,8 @@ void TableWriter::row_plain(std::int64_t t) {
     p[5] = ':';
     std::memcpy(p + 6, fixdec::detail::kDigitPairs + 2 * lf.second, 2);
     p += 8;
-    const double* const w = werte.data();
-    const unsigned char* const empty = leer.data();
+    const double* const w = c.werte.data();
+    const unsigned char* const empty = c.leer.data();
     const auto cell = [&p, w, empty](int i) {
         *p++ = ';';
         if (!empty[i]) p += fixdec::write_tenths_plain(p, w[i]);
@@ -121,8 +120,6 @@ void TableWriter::row_plain(std::int64_t t) {
     p[1] = '\n';
     cur_ = p + 2;
 }
-
-TableWriter* tabelle = nullptr;
 
 bool TableWriter::finish() {
     drain();

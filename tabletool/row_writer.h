@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "calendar.h"
+#include "conversion_state.h"
 #include "fixdec.h"
-#include "tabwerk_state.h"
 
 namespace tabwerk {
 
@@ -44,13 +44,14 @@ public:
     TableWriter(const TableWriter&) = delete;
     TableWriter& operator=(const TableWriter&) = delete;
 
-    // Wanted columns are taken from feld once, here.
-    void header();
-    // One data row for calendar time t from werte (and leer).
-    void row(std::int64_t t);
+    // Wanted columns are taken from c's feld once, here.
+    void header(const ConversionState& c);
+    // One data row for calendar time t from c's werte (and leer), c the
+    // state header was given.
+    void row(std::int64_t t, const ConversionState& c);
     // The same row, built plainly: the clock asked and the stamp and every
     // cell written afresh. row's twin for the differential checks.
-    void row_plain(std::int64_t t);
+    void row_plain(std::int64_t t, const ConversionState& c);
     // Writes out what is buffered; false if any write failed.
     bool finish();
 
@@ -90,16 +91,12 @@ private:
     int minute_second_ = 0;
 };
 
-// The table that the run has open (bound to outfile), and the row writer the
-// record loop calls for every regular row and gap row. Returns 0.
-extern TableWriter* tabelle;
-inline int Ausg(int t) {
-    tabelle->row(t);
-    return 0;
-}
+// The row writer the record loop calls for every regular row and gap row:
+// the row of time t from the readings c holds, into the run's table.
+inline void Ausg(TableWriter& tabelle, const ConversionState& c, int t) { tabelle.row(t, c); }
 
 // Inline: the record loop writes a row for every line it reads.
-inline void TableWriter::row(std::int64_t t) {
+inline void TableWriter::row(std::int64_t t, const ConversionState& c) {
     // Within the clock's current minute only the seconds move (unsigned:
     // an earlier t is far out of range).
     const std::uint64_t into = static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(minute_first_);
@@ -112,8 +109,8 @@ inline void TableWriter::row(std::int64_t t) {
     p += stamp_len_;
     std::memcpy(p, fixdec::detail::kDigitPairs + 2 * second, 2);
     p += 2;
-    const double* const w = werte.data();
-    const unsigned char* const empty = leer.data();
+    const double* const w = c.werte.data();
+    const unsigned char* const empty = c.leer.data();
     const auto cell = [&p, w, empty](int i) {
         *p++ = ';';
         if (!empty[i]) p += fixdec::write_tenths(p, w[i]);

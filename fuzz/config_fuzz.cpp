@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "config_reader.h"
+#include "conversion_state.h"
 #include "fuzz_check.h"
 #include "line_reader.h"
 #include "mem_file.h"
-#include "tabwerk_state.h"
 
 namespace {
 
@@ -25,21 +25,18 @@ struct Reading {
     std::vector<tabwerk::Spalte> slots;
 };
 
-Reading read_with(const std::string& bytes, std::size_t block) {
+Reading read_with(const std::string& bytes, std::size_t block, tabwerk::ConversionState& state) {
     const testutil::MemFile file(bytes);
     std::FILE* const f = file.get();
     FUZZ_REQUIRE(f != nullptr);
-    tabwerk::Minzeit = 0;
-    tabwerk::spalten = 0;
-    int separator = 44;
     Reading r{};
     {
         tabwerk::LineReader in(f, block);
-        r.counts = tabwerk::read_config(in, separator);
+        r.counts = tabwerk::read_config(in, state);
     }
-    r.separator = separator;
-    r.minzeit = tabwerk::Minzeit;
-    r.slots = tabwerk::feld;
+    r.separator = state.separator;
+    r.minzeit = state.Minzeit;
+    r.slots = state.feld;
     return r;
 }
 
@@ -57,20 +54,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t block = kBlocks[data[0] % 8];
     const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    const Reading small = read_with(bytes, block);
+    tabwerk::ConversionState state;
+    const Reading small = read_with(bytes, block, state);
     FUZZ_REQUIRE(small.counts.read_ok);
     FUZZ_REQUIRE(small.counts.counted >= 0);
     FUZZ_REQUIRE(small.counts.stored == static_cast<int>(small.slots.size()));
-    FUZZ_REQUIRE(tabwerk::spalten == small.counts.stored);
-    FUZZ_REQUIRE(tabwerk::werte.size() == tabwerk::feld.size());
-    FUZZ_REQUIRE(tabwerk::leer.size() == tabwerk::feld.size());
+    FUZZ_REQUIRE(state.spalten == small.counts.stored);
+    FUZZ_REQUIRE(state.werte.size() == state.feld.size());
+    FUZZ_REQUIRE(state.leer.size() == state.feld.size());
     FUZZ_REQUIRE(small.separator >= 1 && small.separator <= 255);
     FUZZ_REQUIRE(small.minzeit >= 0);
     for (const tabwerk::Spalte& s : small.slots)
         FUZZ_REQUIRE(std::memchr(s.name, '\0', sizeof s.name) != nullptr);
-    tabwerk::print_listing(sink);
+    tabwerk::print_listing(state, sink);
 
-    const Reading large = read_with(bytes, std::size_t{1} << 16);
+    tabwerk::ConversionState fresh;
+    const Reading large = read_with(bytes, std::size_t{1} << 16, fresh);
     FUZZ_REQUIRE(large.counts.counted == small.counts.counted);
     FUZZ_REQUIRE(large.counts.stored == small.counts.stored);
     FUZZ_REQUIRE(large.separator == small.separator);

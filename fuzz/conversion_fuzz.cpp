@@ -27,7 +27,6 @@
 #include "fuzz_zones.h"
 #include "plain_conversion.h"
 #include "run.h"
-#include "tabwerk_state.h"
 
 namespace {
 
@@ -140,9 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_file(ws.raw, raw.data(), raw.size());
     std::remove(ws.output.c_str());
 
-    // One run per process in the real program: start from the same state.
-    tabwerk::Minzeit = 0;
-    tabwerk::spalten = 0;
     std::string a0 = "tabwerk", a1 = ws.raw, a2 = ws.config, a3 = ws.output;
     char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
     std::fflush(stdout);

@@ -16,11 +16,11 @@
 #include <cstring>
 #include <string>
 
+#include "conversion_state.h"
 #include "fuzz_check.h"
 #include "fuzz_zones.h"
 #include "row_writer.h"
 #include "string_sink.h"
-#include "tabwerk_state.h"
 
 namespace {
 
@@ -83,23 +83,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int columns = 1 + (data[1] >> 1) % 12;
     const unsigned wanted = data[2] | static_cast<unsigned>(data[3]) << 8;
 
-    tabwerk::spalten = columns + 1;
-    tabwerk::feld.assign(static_cast<std::size_t>(columns) + 1, tabwerk::Spalte{});
+    tabwerk::ConversionState state;
+    state.spalten = columns + 1;
+    state.feld.assign(static_cast<std::size_t>(columns) + 1, tabwerk::Spalte{});
     for (int i = 1; i <= columns; ++i) {
-        tabwerk::Spalte& s = tabwerk::feld[static_cast<std::size_t>(i)];
+        tabwerk::Spalte& s = state.feld[static_cast<std::size_t>(i)];
         std::memset(s.name, 'k', 150);  // long names: a narrow buffer's rows do not fit
         s.name[150] = static_cast<char>('0' + i % 10);
         s.ausgabe = (wanted >> (i - 1)) & 1;
     }
-    tabwerk::werte.assign(static_cast<std::size_t>(columns) + 1, 0.0);
-    tabwerk::leer.assign(static_cast<std::size_t>(columns) + 1, 0);
+    state.werte.assign(static_cast<std::size_t>(columns) + 1, 0.0);
+    state.leer.assign(static_cast<std::size_t>(columns) + 1, 0);
 
     StringSink short_sink, plain_sink;
     {
         tabwerk::TableWriter short_writer(short_sink, buffer);
         tabwerk::TableWriter plain_writer(plain_sink, buffer);
-        short_writer.header();
-        plain_writer.header();
+        short_writer.header(state);
+        plain_writer.header(state);
         for (std::size_t i = 4; i + 5 <= size; i += 5) {
             const std::uint8_t step = data[i];
             if (step < 170) {
@@ -117,10 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (int k = 1; k <= 4; ++k) x = x << 8 | data[i + static_cast<std::size_t>(k)];
             for (int c = 1; c <= columns; ++c) {
                 x = mix(x + static_cast<std::uint64_t>(c));
-                tabwerk::werte[static_cast<std::size_t>(c)] = reading(x, tabwerk::leer[static_cast<std::size_t>(c)]);
+                state.werte[static_cast<std::size_t>(c)] = reading(x, state.leer[static_cast<std::size_t>(c)]);
             }
-            short_writer.row(t);
-            plain_writer.row_plain(t);
+            short_writer.row(t, state);
+            plain_writer.row_plain(t, state);
         }
         FUZZ_REQUIRE(short_writer.finish());
         FUZZ_REQUIRE(plain_writer.finish());

@@ -8,7 +8,6 @@
 #include "console.h"
 #include "fixdec.h"
 #include "number_scan.h"
-#include "tabwerk_state.h"
 
 namespace tabwerk {
 namespace {
@@ -18,7 +17,7 @@ std::size_t count_of(const char* p, const char* end, char c) {
 }
 
 // Key=value line. The key may carry one leading double quote.
-void read_setting(const char* text, const char* eq, const char* end, int& separator) {
+void read_setting(const char* text, const char* eq, const char* end, ConversionState& c) {
     const char* key = text;
     if (key < eq && *key == '"') ++key;
     const std::size_t key_len = static_cast<std::size_t>(eq - key);
@@ -28,9 +27,9 @@ void read_setting(const char* text, const char* eq, const char* end, int& separa
     const IntScan v = scan_int(eq + 1, end);
     if (!v.ok) return;
     if (is_separator) {
-        if (v.value >= 1 && v.value <= 255) separator = v.value;
+        if (v.value >= 1 && v.value <= 255) c.separator = v.value;
     } else {
-        Minzeit = std::max(v.value, 0);
+        c.Minzeit = std::max(v.value, 0);
     }
 }
 
@@ -70,9 +69,9 @@ Spalte read_definition(char* text, char* end) {
 
 }  // namespace
 
-ConfigCounts read_config(LineReader& in, int& separator) {
+ConfigCounts read_config(LineReader& in, ConversionState& c) {
     ConfigCounts counts{0, 0, true};
-    feld.clear();
+    c.feld.clear();
     Line line{};
     try {
         while (in.next(line)) {
@@ -83,33 +82,33 @@ ConfigCounts read_config(LineReader& in, int& separator) {
             const std::size_t semis = line.len > 0 ? count_of(text + 1, end, ';') : 0;
             if (semis > 2) ++counts.counted;
             if (const char* eq = static_cast<const char*>(std::memchr(text, '=', line.len))) {
-                read_setting(text, eq, end, separator);
+                read_setting(text, eq, end, c);
                 continue;
             }
             const std::size_t with_end = semis + (line.has_line_end && line.len > 0 ? 1 : 0);
             if (with_end <= 2) continue;
-            feld.push_back(read_definition(text, end));
+            c.feld.push_back(read_definition(text, end));
         }
-        werte.assign(feld.size(), 0.0);
-        leer.assign(feld.size(), 0);
+        c.werte.assign(c.feld.size(), 0.0);
+        c.leer.assign(c.feld.size(), 0);
     } catch (const std::bad_alloc&) {
         // More definitions than the memory holds: the file cannot be read.
-        std::vector<Spalte>().swap(feld);
-        std::vector<double>().swap(werte);
-        std::vector<unsigned char>().swap(leer);
+        std::vector<Spalte>().swap(c.feld);
+        std::vector<double>().swap(c.werte);
+        std::vector<unsigned char>().swap(c.leer);
         counts.read_ok = false;
     }
     if (in.failed()) counts.read_ok = false;
-    counts.stored = static_cast<int>(feld.size());
-    spalten = counts.stored;
+    counts.stored = static_cast<int>(c.feld.size());
+    c.spalten = counts.stored;
     return counts;
 }
 
 namespace {
 
-void listing_row(int i, std::string& row) {
+void listing_row(const ConversionState& c, int i, std::string& row) {
     char num[fixdec::kMaxFixedLen + 16];
-    const Spalte& s = feld[static_cast<std::size_t>(i)];
+    const Spalte& s = c.feld[static_cast<std::size_t>(i)];
     char head[16];
     std::snprintf(head, sizeof head, "%4d ", i);
     row = head;
@@ -126,18 +125,18 @@ void listing_row(int i, std::string& row) {
 
 }  // namespace
 
-void print_listing(std::FILE* out) {
+void print_listing(const ConversionState& c, std::FILE* out) {
     std::string row;
-    for (int i = 1; i < spalten; ++i) {
-        listing_row(i, row);
+    for (int i = 1; i < c.spalten; ++i) {
+        listing_row(c, i, row);
         std::fwrite(row.data(), 1, row.size(), out);
     }
 }
 
-void print_listing() {
+void print_listing(const ConversionState& c) {
     std::string row;
-    for (int i = 1; i < spalten; ++i) {
-        listing_row(i, row);
+    for (int i = 1; i < c.spalten; ++i) {
+        listing_row(c, i, row);
         console::write(row.data(), row.size());
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "conversion_state.h"
 #include "line_reader.h"
 
 namespace tabwerk {
@@ -14,13 +15,13 @@ struct ConfigCounts {
     bool read_ok;
 };
 
-// Reads the whole configuration, fills feld, werte, leer, spalten and
-// Minzeit and updates separator. Prints nothing.
-ConfigCounts read_config(LineReader& in, int& separator);
+// Reads the whole configuration into c: fills feld, werte, leer, spalten
+// and sets Minzeit and separator where the file has them. Prints nothing.
+ConfigCounts read_config(LineReader& in, ConversionState& c);
 
 // Writes the column listing of slots 1 .. spalten-1, one
 // "%4d %30s %15lf %15lf %3d\n" line each, to a stream or to the screen.
-void print_listing(std::FILE* out);
-void print_listing();
+void print_listing(const ConversionState& c, std::FILE* out);
+void print_listing(const ConversionState& c);
 
 }  // namespace tabwerk

@@ -48,6 +48,7 @@ inline std::uint64_t zero_bytes(std::uint64_t x) {
     return ~(((x & low7) + low7) | x | low7);
 }
 
+// The SWAR ("SIMD within a register") eight-digit test and value of the published work on fast number parsing.
 // Every byte of x a decimal digit: each byte's high bit stays clear with
 // 0x46 added and with 0x30 taken away, which only the digits do. Only a
 // byte that is not a digit sends a carry or borrow on, so the lowest such

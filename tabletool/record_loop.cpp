@@ -11,7 +11,6 @@
 #include "field_shape.h"
 #include "number_scan.h"
 #include "row_writer.h"
-#include "tabwerk_state.h"
 
 namespace tabwerk {
 namespace {
@@ -71,7 +70,8 @@ struct Scaling {
 // keeps readable after it.
 static_assert(FieldShape::kReadAhead <= LineReader::kReadAhead);
 
-bool record_loop(LineReader& in, int separator) {
+bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle) {
+    const int separator = c.separator;
     const char sep = static_cast<char>(separator);
     // Where no number can run over the separator, a reading's field ends
     // where the scan of its number stopped, and the line end (the separator
@@ -83,11 +83,11 @@ bool record_loop(LineReader& in, int separator) {
     const bool line_commas = separator != ',' && !in.changes_commas();
     // The fixed form holds digits, '.' and ':' between its separators.
     const bool fixed_form = fused && sep != ':';
-    const int columns = spalten;
+    const int columns = c.spalten;
     std::vector<Step> steps;
     std::vector<Scaling> scalings;
     for (int i = 1; i < columns; ++i) {
-        const Spalte& s = feld[static_cast<std::size_t>(i)];
+        const Spalte& s = c.feld[static_cast<std::size_t>(i)];
         const bool as_read = std::bit_cast<std::uint64_t>(s.offset) == 0 && s.faktor == 1.0;
         const Step::Use use = s.ausgabe == 0 ? Step::skip : as_read ? Step::as_read : Step::scale;
         steps.push_back({static_cast<std::size_t>(i), use, {}});
@@ -99,14 +99,14 @@ bool record_loop(LineReader& in, int separator) {
     const bool needs_extra = columns >= 1;
     // Readings are scanned into the spare tables and swapped in once the line
     // proves to be a data line: a gap row still repeats the previous record.
-    std::vector<double> spare(werte.size());
-    std::vector<unsigned char> spare_empty(leer.size());
+    std::vector<double> spare(c.werte.size());
+    std::vector<unsigned char> spare_empty(c.leer.size());
 
     DateTimeReader date_time(sep, fixed_form);
     StandardTime clock;
     bool have_previous = false;
     std::int64_t previous_time = 0;
-    const std::int64_t gap = Minzeit;
+    const std::int64_t gap = c.Minzeit;
 
     Line line{};
     while (in.next(line)) {
@@ -185,10 +185,10 @@ bool record_loop(LineReader& in, int separator) {
         if (!clock.to_time(dt.date[2], dt.date[1], dt.date[0], dt.clock[0], dt.clock[1], dt.clock[2], t)) continue;
         if (t < 0 || t > 2147483647) continue;
 
-        if (gap > 0 && have_previous && t - previous_time > gap) Ausg(static_cast<int>(t - gap));
-        werte.swap(spare);
-        leer.swap(spare_empty);
-        Ausg(static_cast<int>(t));
+        if (gap > 0 && have_previous && t - previous_time > gap) Ausg(tabelle, c, static_cast<int>(t - gap));
+        c.werte.swap(spare);
+        c.leer.swap(spare_empty);
+        Ausg(tabelle, c, static_cast<int>(t));
         previous_time = t;
         have_previous = true;
     }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "calendar.h"
+#include "conversion_state.h"
 #include "fixdec.h"
-#include "tabwerk_state.h"
 
 namespace tabwerk {
 
@@ -44,13 +44,14 @@ public:
     TableWriter(const TableWriter&) = delete;
     TableWriter& operator=(const TableWriter&) = delete;
 
-    // Wanted columns are taken from feld once, here.
-    void header();
-    // One data row for calendar time t from werte (and leer).
-    void row(std::int64_t t);
+    // Wanted columns are taken from c's feld once, here.
+    void header(const ConversionState& c);
+    // One data row for calendar time t from c's werte (and leer), c the
+    // state header was given.
+    void row(std::int64_t t, const ConversionState& c);
     // The same row, built plainly: the clock asked and the stamp and every
     // cell written afresh. row's twin for the differential checks.
-    void row_plain(std::int64_t t);
+    void row_plain(std::int64_t t, const ConversionState& c);
     // Writes out what is buffered; false if any write failed.
     bool finish();
 
@@ -60,6 +61,17 @@ private:
     }
     void drain();
     void put(const char* s, std::size_t n);
+    // Room for a row, and where it starts. The row is built through a local
+    // pointer: stores through char* would make the compiler reload the
+    // members after every byte.
+    char* start_row() {
+        reserve(whole_row_fits_ ? longest_row_ : sizeof date_ + 8 + kCell + 2);
+        return cur_;
+    }
+    // The row's cells from c's readings, and its line end, from p (after
+    // the stamp) on: the fast cells for row, the plain ones for row_plain.
+    template <bool kPlain>
+    void end_row(char* p, const ConversionState& c);
     // date_ and date_len_ for lf's day, unless they hold it already.
     void set_date(const LocalFields& lf);
     // Asks the clock for t: the stamp of its minute, "DD.MM.YYYY;hh:mm:",
@@ -90,33 +102,21 @@ private:
     int minute_second_ = 0;
 };
 
-// The table that the run has open (bound to outfile), and the row writer the
-// record loop calls for every regular row and gap row. Returns 0.
-extern TableWriter* tabelle;
-inline int Ausg(int t) {
-    tabelle->row(t);
-    return 0;
-}
+// The row writer the record loop calls for every regular row and gap row:
+// the row of time t from the readings c holds, into the run's table.
+inline void Ausg(TableWriter& tabelle, const ConversionState& c, int t) { tabelle.row(t, c); }
 
-// Inline: the record loop writes a row for every line it reads.
-inline void TableWriter::row(std::int64_t t) {
-    // Within the clock's current minute only the seconds move (unsigned:
-    // an earlier t is far out of range).
-    const std::uint64_t into = static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(minute_first_);
-    const int second = into < minute_count_ ? minute_second_ + static_cast<int>(into) : new_minute(t);
-    // The row is built through a local pointer: stores through char* would
-    // make the compiler reload the members after every byte.
-    reserve(whole_row_fits_ ? longest_row_ : sizeof date_ + 8 + kCell + 2);
-    char* p = cur_;
-    std::memcpy(p, stamp_, sizeof stamp_);
-    p += stamp_len_;
-    std::memcpy(p, fixdec::detail::kDigitPairs + 2 * second, 2);
-    p += 2;
-    const double* const w = werte.data();
-    const unsigned char* const empty = leer.data();
+template <bool kPlain>
+inline void TableWriter::end_row(char* p, const ConversionState& c) {
+    const double* const w = c.werte.data();
+    const unsigned char* const empty = c.leer.data();
     const auto cell = [&p, w, empty](int i) {
         *p++ = ';';
-        if (!empty[i]) p += fixdec::write_tenths(p, w[i]);
+        if (empty[i]) return;
+        if constexpr (kPlain)
+            p += fixdec::write_tenths_plain(p, w[i]);
+        else
+            p += fixdec::write_tenths(p, w[i]);
     };
     if (whole_row_fits_) {
         // Room for the longest row was made above: no test per cell.
@@ -136,6 +136,19 @@ inline void TableWriter::row(std::int64_t t) {
     p[0] = '\r';
     p[1] = '\n';
     cur_ = p + 2;
+}
+
+// Inline: the record loop writes a row for every line it reads.
+inline void TableWriter::row(std::int64_t t, const ConversionState& c) {
+    // Within the clock's current minute only the seconds move (unsigned:
+    // an earlier t is far out of range).
+    const std::uint64_t into = static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(minute_first_);
+    const int second = into < minute_count_ ? minute_second_ + static_cast<int>(into) : new_minute(t);
+    char* p = start_row();
+    std::memcpy(p, stamp_, sizeof stamp_);
+    p += stamp_len_;
+    std::memcpy(p, fixdec::detail::kDigitPairs + 2 * second, 2);
+    end_row<false>(p + 2, c);
 }
 
 }  // namespace tabwerk

@@ -12,13 +12,13 @@
 
 #include "config_reader.h"
 #include "console.h"
+#include "conversion_state.h"
 #include "help.h"
 #include "line_reader.h"
 #include "platform.h"
 #include "record_loop.h"
 #include "row_writer.h"
 #include "table_file.h"
-#include "tabwerk_state.h"
 
 namespace tabwerk {
 namespace {
@@ -54,7 +54,6 @@ using File = std::unique_ptr<std::FILE, CloseFile>;
 bool no_memory_to_open() { return errno == ENOMEM; }
 
 int convert(int argc, char** argv) {
-    int separator = 44;
     switch (info_request(argc, argv)) {
     case InfoRequest::kHelp:
         say(help_text());
@@ -82,10 +81,11 @@ int convert(int argc, char** argv) {
         return -1;
     }
     const platform::FileId config_id = id_of(config.get());
+    ConversionState c;
     ConfigCounts counts;
     {
         LineReader in(config.get(), std::size_t{1} << 16);
-        counts = read_config(in, separator);
+        counts = read_config(in, c);
     }
     config.reset();
     if (!counts.read_ok) {
@@ -94,10 +94,10 @@ int convert(int argc, char** argv) {
     }
     say("%d Spalten\n", counts.counted);
     say(" %d gelesene Spalten\n", counts.stored);
-    print_listing();
+    print_listing(c);
     say("Beginne mit konvertieren...\n");
 
-    src_stat = {};
+    platform::FileStatus src_stat{};  // the raw data file's
     const bool have_status = platform::status_of(raw_path, src_stat);
     // Closed after the reader, whose thread may still be reading it.
     File raw(platform::open_read(raw_path));
@@ -131,8 +131,6 @@ int convert(int argc, char** argv) {
             say("Zieldatei %s konnte nicht angelegt werden!\n", output_path.c_str());
             return -1;
     }
-    outfile = table.stream();
-
     // The raw file is first read once the table is open.
     // A file smaller than the usual block is read in one block of its size.
     std::size_t block = std::size_t{1} << 17;
@@ -141,30 +139,21 @@ int convert(int argc, char** argv) {
     bool read_ok;
     bool write_ok;
     {
-        LineReader in(raw.get(), block, ReadAhead::automatic, separator != ',' ? Commas::to_points : Commas::kept);
+        LineReader in(raw.get(), block, ReadAhead::automatic, c.separator != ',' ? Commas::to_points : Commas::kept);
         TableWriter writer(table.sink());
-        tabelle = &writer;
-        writer.header();
-        read_ok = in.prime() && record_loop(in, separator);
+        writer.header(c);
+        read_ok = in.prime() && record_loop(in, c, writer);
         write_ok = writer.finish();
-        tabelle = nullptr;
     }
     raw.reset();
-    feld.clear();
-    feld.shrink_to_fit();
-    werte.clear();
-    werte.shrink_to_fit();
-    leer.clear();
-    leer.shrink_to_fit();
+    c = {};  // the column table's memory back before the table is finished
     if (!read_ok) {
         table.abandon();
-        outfile = nullptr;
         say("Lesefehler in %s!\n", raw_path);
         return -1;
     }
     const TableEnd end = write_ok ? table.finish(src_stat.known ? &src_stat.modified : nullptr) : TableEnd::write_failed;
     table.abandon();
-    outfile = nullptr;
     if (end == TableEnd::write_failed) {
         say("Fehler beim Schreiben von %s!\n", output_path.c_str());
         return -1;
@@ -184,12 +173,6 @@ int run(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // Unwound to here: the threads have ended, the files are closed, a
         // temporary table is removed and the table before stays.
-        tabelle = nullptr;
-        outfile = nullptr;
-        std::vector<Spalte>().swap(feld);
-        std::vector<double>().swap(werte);
-        std::vector<unsigned char>().swap(leer);
-        spalten = 0;
         say("Nicht genug Arbeitsspeicher!\n");
         return -1;
     }

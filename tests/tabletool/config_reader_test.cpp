@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "case_name.h"
+#include "conversion_state.h"
 #include "mem_file.h"
-#include "tabwerk_state.h"
 
 namespace {
 
@@ -22,22 +22,26 @@ struct Result {
     std::vector<std::string> slots;  // name|offset|faktor|ausgabe for every slot, 0 included
 };
 
-Result read(const std::string& text) {
+// Reads text into state, a fresh one as a run has it.
+Result read(const std::string& text, tabwerk::ConversionState& state) {
     testutil::MemFile f(text);
     tabwerk::LineReader in(f.get(), 3);  // tiny blocks: lines cross them
-    int separator = 44;
-    tabwerk::Minzeit = 0;
-    const tabwerk::ConfigCounts c = tabwerk::read_config(in, separator);
+    const tabwerk::ConfigCounts c = tabwerk::read_config(in, state);
     EXPECT_TRUE(c.read_ok);
-    EXPECT_EQ(tabwerk::spalten, c.stored);
-    EXPECT_EQ(tabwerk::werte.size(), tabwerk::feld.size());
-    Result r{c.counted, c.stored, separator, tabwerk::Minzeit, {}};
-    for (const tabwerk::Spalte& s : tabwerk::feld) {
+    EXPECT_EQ(state.spalten, c.stored);
+    EXPECT_EQ(state.werte.size(), state.feld.size());
+    Result r{c.counted, c.stored, state.separator, state.Minzeit, {}};
+    for (const tabwerk::Spalte& s : state.feld) {
         std::ostringstream o;
         o << s.name << '|' << s.offset << '|' << s.faktor << '|' << s.ausgabe;
         r.slots.push_back(o.str());
     }
     return r;
+}
+
+Result read(const std::string& text) {
+    tabwerk::ConversionState state;
+    return read(text, state);
 }
 
 struct ConfigCase {
@@ -107,25 +111,28 @@ INSTANTIATE_TEST_SUITE_P(Settings, ConfigCases, testing::Values(
 
 TEST(ConfigReader, CutsLongNamesTo199Bytes) {
     const std::string name(300, 'n');
-    read(kTitle + name + ";0;1;1\n");
-    ASSERT_EQ(tabwerk::spalten, 2);
-    EXPECT_EQ(std::string(tabwerk::feld[1].name), name.substr(0, 199));
+    tabwerk::ConversionState state;
+    read(kTitle + name + ";0;1;1\n", state);
+    ASSERT_EQ(state.spalten, 2);
+    EXPECT_EQ(std::string(state.feld[1].name), name.substr(0, 199));
 }
 
 TEST(ConfigReader, ReadsLinesLongerThan2000Bytes) {
     const std::string pad(3000, ' ');
-    read(kTitle + "Lang;" + pad + "1,5;2;1\n");
-    ASSERT_EQ(tabwerk::spalten, 2);
-    EXPECT_EQ(tabwerk::feld[1].offset, 1.5);
-    EXPECT_EQ(tabwerk::feld[1].faktor, 2);
-    EXPECT_EQ(tabwerk::spalten, 2);  // the rest of the long line is no second line
+    tabwerk::ConversionState state;
+    read(kTitle + "Lang;" + pad + "1,5;2;1\n", state);
+    ASSERT_EQ(state.spalten, 2);
+    EXPECT_EQ(state.feld[1].offset, 1.5);
+    EXPECT_EQ(state.feld[1].faktor, 2);
+    EXPECT_EQ(state.spalten, 2);  // the rest of the long line is no second line
 }
 
 TEST(ConfigReader, ListsColumnsFromSlotOne) {
-    read(kTitle + "T1;0;1;1\n\"Druck\";1,5;-0,1;0\nX;1e20;0,0000005;-12\n");
+    tabwerk::ConversionState state;
+    read(kTitle + "T1;0;1;1\n\"Druck\";1,5;-0,1;0\nX;1e20;0,0000005;-12\n", state);
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
-    tabwerk::print_listing(out);
+    tabwerk::print_listing(state, out);
     EXPECT_EQ(testutil::slurp(out),
               "   1                             T1        0.000000        1.000000   1\n"
               "   2                          Druck        1.500000       -0.100000   0\n"

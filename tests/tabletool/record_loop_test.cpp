@@ -11,10 +11,10 @@
 
 #include "case_name.h"
 #include "config_reader.h"
+#include "conversion_state.h"
 #include "local_zone.h"
 #include "mem_file.h"
 #include "row_writer.h"
-#include "tabwerk_state.h"
 
 namespace {
 
@@ -26,21 +26,19 @@ std::string convert(const std::string& config, const std::string& raw, std::size
                     bool reader_commas = false) {
     testutil::MemFile cf(config);
     tabwerk::LineReader cin(cf.get(), block);
-    int separator = 44;
-    tabwerk::Minzeit = 0;
-    tabwerk::read_config(cin, separator);
+    tabwerk::ConversionState state;
+    tabwerk::read_config(cin, state);
     testutil::MemFile rf(raw);
-    tabwerk::LineReader rin(rf.get(), block, tabwerk::ReadAhead::automatic,
-                            reader_commas && separator != ',' ? tabwerk::Commas::to_points : tabwerk::Commas::kept);
+    tabwerk::LineReader rin(
+        rf.get(), block, tabwerk::ReadAhead::automatic,
+        reader_commas && state.separator != ',' ? tabwerk::Commas::to_points : tabwerk::Commas::kept);
     std::FILE* out = std::tmpfile();
     std::string table;
     {
         tabwerk::TableWriter writer(out, 4096);
-        tabwerk::tabelle = &writer;
-        writer.header();
-        EXPECT_TRUE(tabwerk::record_loop(rin, separator));
+        writer.header(state);
+        EXPECT_TRUE(tabwerk::record_loop(rin, state, writer));
         EXPECT_TRUE(writer.finish());
-        tabwerk::tabelle = nullptr;
     }
     table = testutil::slurp(out);
     std::fclose(out);

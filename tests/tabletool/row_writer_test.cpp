@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "conversion_state.h"
 #include "local_zone.h"
 #include "string_sink.h"
-#include "tabwerk_state.h"
 
 namespace {
 
@@ -30,29 +30,30 @@ double empty_cell() { return std::bit_cast<double>(std::uint64_t{0x7FF8000000000
 void write_both(const std::vector<Row>& rows, std::size_t buffer, std::size_t name_length, std::string& short_rows,
                 std::string& plain_rows) {
     const std::size_t columns = rows.empty() ? 0 : rows[0].readings.size();
-    tabwerk::spalten = static_cast<int>(columns) + 1;
-    tabwerk::feld.assign(columns + 1, tabwerk::Spalte{});
+    tabwerk::ConversionState state;
+    state.spalten = static_cast<int>(columns) + 1;
+    state.feld.assign(columns + 1, tabwerk::Spalte{});
     for (std::size_t i = 1; i <= columns; ++i) {
-        std::memset(tabwerk::feld[i].name, 'k', name_length);
-        tabwerk::feld[i].ausgabe = 1;
+        std::memset(state.feld[i].name, 'k', name_length);
+        state.feld[i].ausgabe = 1;
     }
-    tabwerk::werte.assign(columns + 1, 0.0);
-    tabwerk::leer.assign(columns + 1, 0);
+    state.werte.assign(columns + 1, 0.0);
+    state.leer.assign(columns + 1, 0);
     StringSink a, b;
     {
         tabwerk::TableWriter short_writer(a, buffer);
         tabwerk::TableWriter plain_writer(b, buffer);
-        short_writer.header();
-        plain_writer.header();
+        short_writer.header(state);
+        plain_writer.header(state);
         for (const Row& r : rows) {
             for (std::size_t i = 0; i < columns; ++i) {
                 const double v = r.readings[i];
                 const bool empty = std::bit_cast<std::uint64_t>(v) == std::bit_cast<std::uint64_t>(empty_cell());
-                tabwerk::werte[i + 1] = empty ? 0.0 : v;
-                tabwerk::leer[i + 1] = empty ? 1 : 0;
+                state.werte[i + 1] = empty ? 0.0 : v;
+                state.leer[i + 1] = empty ? 1 : 0;
             }
-            short_writer.row(r.t);
-            plain_writer.row_plain(r.t);
+            short_writer.row(r.t, state);
+            plain_writer.row_plain(r.t, state);
         }
         EXPECT_TRUE(short_writer.finish());
         EXPECT_TRUE(plain_writer.finish());

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "config_reader.h"
+#include "conversion_state.h"
 #include "local_zone.h"
 #include "mem_file.h"
 #include "record_loop.h"
 #include "row_writer.h"
 #include "string_sink.h"
-#include "tabwerk_state.h"
 
 namespace {
 
@@ -356,30 +356,31 @@ TEST(WriterAndRecognizer, EveryWrittenTableIsATable) {
     std::mt19937_64 rng(20270102);
     for (int round = 0; round < 150; ++round) {
         const std::size_t columns = std::uniform_int_distribution<std::size_t>(0, 12)(rng);
-        tabwerk::spalten = static_cast<int>(columns) + 1;
-        tabwerk::feld.assign(columns + 1, tabwerk::Spalte{});
+        tabwerk::ConversionState state;
+        state.spalten = static_cast<int>(columns) + 1;
+        state.feld.assign(columns + 1, tabwerk::Spalte{});
         for (std::size_t i = 1; i <= columns; ++i) {
             const std::string name = random_name(rng);
-            std::memcpy(tabwerk::feld[i].name, name.data(), name.size());
-            tabwerk::feld[i].ausgabe = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? 0 : 1;
+            std::memcpy(state.feld[i].name, name.data(), name.size());
+            state.feld[i].ausgabe = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? 0 : 1;
         }
-        tabwerk::werte.assign(columns + 1, 0.0);
-        tabwerk::leer.assign(columns + 1, 0);
+        state.werte.assign(columns + 1, 0.0);
+        state.leer.assign(columns + 1, 0);
         StringSink sink;
         {
             tabwerk::TableWriter writer(sink, 4096);
-            writer.header();
+            writer.header(state);
             const std::size_t rows = std::uniform_int_distribution<std::size_t>(0, 2000)(rng);
             std::int64_t t = std::uniform_int_distribution<std::int64_t>(0, 2147483647 - 86400)(rng);
             for (std::size_t r = 0; r < rows && t < 2147483647; ++r) {
                 for (std::size_t i = 1; i <= columns; ++i) {
-                    tabwerk::leer[i] = std::uniform_int_distribution<int>(0, 5)(rng) == 0 ? 1 : 0;
-                    tabwerk::werte[i] = random_reading(rng);
+                    state.leer[i] = std::uniform_int_distribution<int>(0, 5)(rng) == 0 ? 1 : 0;
+                    state.werte[i] = random_reading(rng);
                 }
                 if (r % 2 == 0) {
-                    writer.row(t);
+                    writer.row(t, state);
                 } else {
-                    writer.row_plain(t);
+                    writer.row_plain(t, state);
                 }
                 t = std::min<std::int64_t>(t + std::uniform_int_distribution<std::int64_t>(0, 4000)(rng), 2147483647);
             }
@@ -436,28 +437,24 @@ TEST(WriterAndRecognizer, EveryConvertedTableIsATable) {
         }
         testutil::MemFile cf(config);
         tabwerk::LineReader cin(cf.get());
-        int separator = ',';
-        tabwerk::Minzeit = 0;
-        tabwerk::read_config(cin, separator);
-        ASSERT_EQ(separator, sep);
+        tabwerk::ConversionState state;
+        tabwerk::read_config(cin, state);
+        ASSERT_EQ(state.separator, sep);
         testutil::MemFile rf(raw);
         tabwerk::LineReader rin(rf.get(), std::size_t{1} << 16, tabwerk::ReadAhead::never,
                                 semicolons ? tabwerk::Commas::to_points : tabwerk::Commas::kept);
         StringSink sink;
         {
             tabwerk::TableWriter writer(sink, 4096);
-            tabwerk::tabelle = &writer;
-            writer.header();
-            ASSERT_TRUE(tabwerk::record_loop(rin, separator));
+            writer.header(state);
+            ASSERT_TRUE(tabwerk::record_loop(rin, state, writer));
             ASSERT_TRUE(writer.finish());
-            tabwerk::tabelle = nullptr;
         }
         std::size_t lines = 0;
         for (const char c : sink.bytes) lines += c == '\n' ? 1 : 0;
         ASSERT_GT(lines, 201u) << "gap rows: round " << round;
         EXPECT_TRUE(is_table(sink.bytes)) << "round " << round << ":\n" << config << sink.bytes.substr(0, 2000);
     }
-    tabwerk::Minzeit = 0;
 }
 
 }  // namespace

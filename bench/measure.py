@@ -3,12 +3,11 @@
 and the ordinary disk.
 
     measure.py --package TABWERK [--release TABWERK] [--soft TABWERK]
-               [--dynamic TABWERK] [--pgo TABWERK] [--compare TABWERK] WORKDIR SIZE_MB [SIZE_MB ...]
+               [--dynamic TABWERK] [--compare TABWERK] WORKDIR SIZE_MB [SIZE_MB ...]
 
 TABWERK of --package is the program measured (the package build's); the
-release build's is the reference of the build without the x87 unit (--soft)
-and of the profile-guided build (--pgo), timed in turn with each, tables
-compared; --dynamic is a dynamically linked build, to say
+release build's is the reference of the build without the x87 unit (--soft),
+timed in turn with it, tables compared; --dynamic is a dynamically linked build, to say
 what the static linking saves at the start; --compare an older build, to
 see what a change gave at the start.
 
@@ -53,7 +52,7 @@ RUNS = 5
 # CPU time of a single run sways by a quarter on a busy host: enough pairs
 # that the median of their balanced ratios holds still.
 SOFT_PAIRS = 30
-PGO_PAIRS = 10
+RELEASE_PAIRS = 10
 START_PAIRS = 30
 LOOP_PAIRS = 5
 DAY_FILES = 365
@@ -68,7 +67,6 @@ AWK_MIN = 40.0
 MBS_MIN = 750.0
 PEAK_MAX_MIB = 8.0
 LINEAR_SPREAD = 0.15
-PGO_MAX = 0.95  # profile-guided optimisation is kept only where it pays 5 %
 
 summary = []
 
@@ -326,11 +324,11 @@ def against_release(label, tabwerk, release, raw, cfg, ram):
     a = os.path.join(ram, "tabelle_other.csv")
     b = os.path.join(ram, "tabelle_release.csv")
     print("\nThe %s against the release build on %.0f MB, CPU time (user + system), %d pairs in turn:" % (
-        label, os.path.getsize(raw) / 1e6, PGO_PAIRS))
+        label, os.path.getsize(raw) / 1e6, RELEASE_PAIRS))
     result = {}
     for tz in (BERLIN, None):
         env = zone_env(tz)
-        p = pairs([tabwerk, raw, cfg, a], [release, raw, cfg, b], PGO_PAIRS, lambda c: cpu_of(c, env))
+        p = pairs([tabwerk, raw, cfg, a], [release, raw, cfg, b], RELEASE_PAIRS, lambda c: cpu_of(c, env))
         with open(a, "rb") as x, open(b, "rb") as y:
             same = x.read() == y.read()
         ratios = [x / max(y, 1e-6) for x, y in p]
@@ -546,7 +544,6 @@ def main():
 
         if release != tabwerk:
             against_release("package build", tabwerk, release, raw100, cfg, ram)
-        pgo = against_release("profile-guided build", opts["pgo"], release, raw100, cfg, ram) if "pgo" in opts else None
 
         soft = None
         if "soft" in opts:
@@ -575,10 +572,6 @@ def main():
         verdict("1 without x87: CPU against the x87 build", "%.2f, tables %s" % (
             soft[0], "identical" if soft[1] else "differ"), "<= %.2f, identical" % SOFT_MAX,
             soft[0] <= SOFT_MAX and soft[1])
-    if pgo:
-        worst = max(pgo.values())
-        verdict("3 profile-guided against release, CPU", "%.3f (higher of TZ set, unset)" % worst,
-                "<= %.2f (else packages plain)" % PGO_MAX, worst <= PGO_MAX)
     for label, ratio in start.items():
         if label.startswith("dynamic") or label.startswith("compared"):
             continue

@@ -15,9 +15,6 @@ cd "$(dirname "$0")/.."
 
 # The program measured: the package build's.
 PACKAGE_PRESET=${PACKAGE_PRESET:-release}
-# The profile-guided build, timed against the release build (empty: left
-# out); its build trains it first.
-PGO_PRESET=${PGO_PRESET-release-pgo}
 
 # Configures and builds tabwerk; prints the build folder.
 build() {
@@ -33,9 +30,7 @@ dynamic=$(build cmake -S . -B build/dynamic -DCMAKE_BUILD_TYPE=Release -DSTATIC_
 
 compare=()
 [ -z "${COMPARE:-}" ] || compare=(--compare "$COMPARE")
-pgo=()
-[ -z "$PGO_PRESET" ] || pgo=(--pgo "$(build cmake --preset "$PGO_PRESET")/tabletool/tabwerk")
 
 exec python3 bench/measure.py --package "$package/tabletool/tabwerk" --release "$release/tabletool/tabwerk" \
-  --soft "$soft/tabletool/tabwerk" --dynamic "$dynamic/tabletool/tabwerk" "${pgo[@]}" "${compare[@]}" build/bench \
+  --soft "$soft/tabletool/tabwerk" --dynamic "$dynamic/tabletool/tabwerk" "${compare[@]}" build/bench \
   "${@:-10 100 1000}"

@@ -1,11 +1,8 @@
 # Renders each page of PAGES with groff -man -ww -z, which must print nothing,
 # and, where mandoc is installed, lints it with mandoc -Tlint -W warning.
 cmake_minimum_required(VERSION 3.25)
-find_program(GROFF groff)
-if(NOT GROFF)
-  message("SKIPPED: groff is not installed")
-  return()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/groff.cmake)
+find_groff_or_skip()
 find_program(MANDOC mandoc)
 set(failed "")
 foreach(page ${PAGES})

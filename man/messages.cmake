@@ -6,11 +6,8 @@
 # fewer ("\n=", "!") are left out.
 #   SOURCES=<.cpp files>  PAGES=<built pages>  GUIDE=<LIESMICH.txt.in, UTF-8>
 cmake_minimum_required(VERSION 3.25)
-find_program(GROFF groff)
-if(NOT GROFF)
-  message("SKIPPED: groff is not installed")
-  return()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/groff.cmake)
+find_groff_or_skip()
 
 # Blanks, tabs and line ends as one blank: the pages are filled, the guide
 # is wrapped by hand.

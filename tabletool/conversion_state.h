@@ -12,7 +12,7 @@ struct Spalte {
     char name[200];  // at most 199 bytes and the terminator
     double offset;
     double faktor;
-    int ausgabe;     // non-zero: the column is written to the output table
+    int ausgabe;  // non-zero: the column is written to the output table
 };
 
 struct ConversionState {
@@ -24,8 +24,8 @@ struct ConversionState {
     // held no number (written as an empty cell).
     std::vector<double> werte;
     std::vector<unsigned char> leer;
-    int Minzeit = 0;       // gap time in seconds; 0 writes no gap rows
-    int separator = 44;    // Separator=: the raw data file's field separator
+    int Minzeit = 0;     // gap time in seconds; 0 writes no gap rows
+    int separator = 44;  // Separator=: the raw data file's field separator
 };
 
 }  // namespace tabwerk

@@ -10,10 +10,10 @@ namespace tabwerk {
 class TableWriter;
 
 // Reads raw data lines until the end of the file into c's readings and has
-// Ausg write their rows to tabelle, whose header c is given. Returns false
-// when reading failed. A separator other than ',' makes the lines' commas
-// decimal points; a reader built with Commas::to_points has changed them
-// already (never give it ',').
+// Ausg write their rows to tabelle (its header written from c). Returns
+// false when reading failed. A separator in c other than ',' makes the
+// lines' commas decimal points; a reader built with Commas::to_points has
+// changed them already (never give it ',').
 bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle);
 
 }  // namespace tabwerk

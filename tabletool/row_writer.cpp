@@ -83,10 +83,7 @@ void TableWriter::row_plain(std::int64_t t, const ConversionState& c) {
     LocalFields lf;
     clock_.at(t, lf);
     set_date(lf);
-    // The row is built through a local pointer: stores through char* would
-    // make the compiler reload the members after every byte.
-    reserve(whole_row_fits_ ? longest_row_ : sizeof date_ + 8 + kCell + 2);
-    char* p = cur_;
+    char* p = start_row();
     std::memcpy(p, date_, sizeof date_);
     p += date_len_;
     std::memcpy(p, fixdec::detail::kDigitPairs + 2 * lf.hour, 2);
@@ -94,31 +91,7 @@ void TableWriter::row_plain(std::int64_t t, const ConversionState& c) {
     std::memcpy(p + 3, fixdec::detail::kDigitPairs + 2 * lf.minute, 2);
     p[5] = ':';
     std::memcpy(p + 6, fixdec::detail::kDigitPairs + 2 * lf.second, 2);
-    p += 8;
-    const double* const w = c.werte.data();
-    const unsigned char* const empty = c.leer.data();
-    const auto cell = [&p, w, empty](int i) {
-        *p++ = ';';
-        if (!empty[i]) p += fixdec::write_tenths_plain(p, w[i]);
-    };
-    if (whole_row_fits_) {
-        // Room for the longest row was made above: no test per cell.
-        for (const int i : wanted_) cell(i);
-    } else {
-        const char* limit = limit_;
-        for (const int i : wanted_) {
-            if (static_cast<std::size_t>(limit - p) < kCell + 2) {
-                cur_ = p;
-                drain();
-                p = cur_;
-                limit = limit_;
-            }
-            cell(i);
-        }
-    }
-    p[0] = '\r';
-    p[1] = '\n';
-    cur_ = p + 2;
+    end_row<true>(p + 8, c);
 }
 
 bool TableWriter::finish() {

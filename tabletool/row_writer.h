@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "calendar.h"
-#include "fixdec.h"
 #include "conversion_state.h"
+#include "fixdec.h"
 
 namespace tabwerk {
 
@@ -61,6 +61,17 @@ private:
     }
     void drain();
     void put(const char* s, std::size_t n);
+    // Room for a row, and where it starts. The row is built through a local
+    // pointer: stores through char* would make the compiler reload the
+    // members after every byte.
+    char* start_row() {
+        reserve(whole_row_fits_ ? longest_row_ : sizeof date_ + 8 + kCell + 2);
+        return cur_;
+    }
+    // The row's cells from c's readings, and its line end, from p (after
+    // the stamp) on: the fast cells for row, the plain ones for row_plain.
+    template <bool kPlain>
+    void end_row(char* p, const ConversionState& c);
     // date_ and date_len_ for lf's day, unless they hold it already.
     void set_date(const LocalFields& lf);
     // Asks the clock for t: the stamp of its minute, "DD.MM.YYYY;hh:mm:",
@@ -95,25 +106,17 @@ private:
 // the row of time t from the readings c holds, into the run's table.
 inline void Ausg(TableWriter& tabelle, const ConversionState& c, int t) { tabelle.row(t, c); }
 
-// Inline: the record loop writes a row for every line it reads.
-inline void TableWriter::row(std::int64_t t, const ConversionState& c) {
-    // Within the clock's current minute only the seconds move (unsigned:
-    // an earlier t is far out of range).
-    const std::uint64_t into = static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(minute_first_);
-    const int second = into < minute_count_ ? minute_second_ + static_cast<int>(into) : new_minute(t);
-    // The row is built through a local pointer: stores through char* would
-    // make the compiler reload the members after every byte.
-    reserve(whole_row_fits_ ? longest_row_ : sizeof date_ + 8 + kCell + 2);
-    char* p = cur_;
-    std::memcpy(p, stamp_, sizeof stamp_);
-    p += stamp_len_;
-    std::memcpy(p, fixdec::detail::kDigitPairs + 2 * second, 2);
-    p += 2;
+template <bool kPlain>
+inline void TableWriter::end_row(char* p, const ConversionState& c) {
     const double* const w = c.werte.data();
     const unsigned char* const empty = c.leer.data();
     const auto cell = [&p, w, empty](int i) {
         *p++ = ';';
-        if (!empty[i]) p += fixdec::write_tenths(p, w[i]);
+        if (empty[i]) return;
+        if constexpr (kPlain)
+            p += fixdec::write_tenths_plain(p, w[i]);
+        else
+            p += fixdec::write_tenths(p, w[i]);
     };
     if (whole_row_fits_) {
         // Room for the longest row was made above: no test per cell.
@@ -133,6 +136,19 @@ inline void TableWriter::row(std::int64_t t, const ConversionState& c) {
     p[0] = '\r';
     p[1] = '\n';
     cur_ = p + 2;
+}
+
+// Inline: the record loop writes a row for every line it reads.
+inline void TableWriter::row(std::int64_t t, const ConversionState& c) {
+    // Within the clock's current minute only the seconds move (unsigned:
+    // an earlier t is far out of range).
+    const std::uint64_t into = static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(minute_first_);
+    const int second = into < minute_count_ ? minute_second_ + static_cast<int>(into) : new_minute(t);
+    char* p = start_row();
+    std::memcpy(p, stamp_, sizeof stamp_);
+    p += stamp_len_;
+    std::memcpy(p, fixdec::detail::kDigitPairs + 2 * second, 2);
+    end_row<false>(p + 2, c);
 }
 
 }  // namespace tabwerk

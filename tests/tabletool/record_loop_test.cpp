@@ -29,8 +29,9 @@ std::string convert(const std::string& config, const std::string& raw, std::size
     tabwerk::ConversionState state;
     tabwerk::read_config(cin, state);
     testutil::MemFile rf(raw);
-    tabwerk::LineReader rin(rf.get(), block, tabwerk::ReadAhead::automatic,
-                            reader_commas && state.separator != ',' ? tabwerk::Commas::to_points : tabwerk::Commas::kept);
+    tabwerk::LineReader rin(
+        rf.get(), block, tabwerk::ReadAhead::automatic,
+        reader_commas && state.separator != ',' ? tabwerk::Commas::to_points : tabwerk::Commas::kept);
     std::FILE* out = std::tmpfile();
     std::string table;
     {

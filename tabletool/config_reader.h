@@ -1,5 +1,6 @@
 // Reading of the column configuration: definitions name;offset;faktor;ausgabe
-// and the settings Separator=<code> and Minzeit=<seconds>.
+// and the settings Separator=<code>, Minzeit=<seconds> and
+// Dezimalzeichen=<code>.
 #pragma once
 
 #include <cstdio>
@@ -14,8 +15,9 @@ struct ConfigCounts {
     bool read_ok;
 };
 
-// Reads the whole configuration, fills feld, werte, leer, spalten and
-// Minzeit and updates separator. Prints nothing.
+// Reads the whole configuration, fills feld, werte, leer, spalten,
+// Dezimalzeichen (0 without the setting) and Minzeit and updates
+// separator. Prints nothing.
 ConfigCounts read_config(LineReader& in, int& separator);
 
 // Writes the column listing of slots 1 .. spalten-1, one

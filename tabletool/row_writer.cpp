@@ -1,11 +1,45 @@
 #include "row_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fixdec.h"
 #include "tabwerk_state.h"
 
 namespace tabwerk {
+namespace {
+
+// [p, end) is well-formed UTF-8: no stray continuation byte, no overlong
+// form, no surrogate, nothing above U+10FFFF.
+bool is_utf8(const char* p, const char* end) {
+    while (p < end) {
+        const auto b = static_cast<unsigned char>(*p++);
+        if (b < 0x80) continue;
+        int more;
+        unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < more) return false;
+        for (int k = 0; k < more; ++k) {
+            const auto c = static_cast<unsigned char>(*p++);
+            if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 TableWriter::TableWriter(std::FILE* out, std::size_t buffer_size)
     : stream_(out),
@@ -38,13 +72,24 @@ void TableWriter::put(const char* s, std::size_t n) {
     }
 }
 
-void TableWriter::header() {
+void TableWriter::header(char decimal) {
+    decimal_ = decimal;
     wanted_.clear();
-    put("Datum;Zeit", 10);
+    bool utf8 = true, ascii = true;
     for (int i = 1; i < spalten; ++i) {
         const Spalte& s = feld[static_cast<std::size_t>(i)];
         if (s.ausgabe == 0) continue;
         wanted_.push_back(i);
+        const std::size_t n = std::strlen(s.name);
+        ascii = ascii && std::all_of(s.name, s.name + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        utf8 = utf8 && is_utf8(s.name, s.name + n);
+    }
+    // A German spreadsheet opens a table by double-click in Windows-1252
+    // unless it starts with the mark.
+    if (decimal == ',' && utf8 && !ascii) put("\xEF\xBB\xBF", 3);
+    put("Datum;Zeit", 10);
+    for (const int i : wanted_) {
+        const Spalte& s = feld[static_cast<std::size_t>(i)];
         put(";", 1);
         put(s.name, std::strlen(s.name));
     }
@@ -98,9 +143,12 @@ void TableWriter::row_plain(std::int64_t t) {
     p += 8;
     const double* const w = werte.data();
     const unsigned char* const empty = leer.data();
-    const auto cell = [&p, w, empty](int i) {
+    const char decimal = decimal_;
+    const auto cell = [&p, w, empty, decimal](int i) {
         *p++ = ';';
-        if (!empty[i]) p += fixdec::write_tenths_plain(p, w[i]);
+        if (empty[i]) return;
+        p += fixdec::write_tenths_plain(p, w[i]);
+        if (p[-2] == '.') p[-2] = decimal;  // inf and nan have none
     };
     if (whole_row_fits_) {
         // Room for the longest row was made above: no test per cell.

@@ -1,5 +1,5 @@
 // The output table: header row and data rows, ';' between cells, CR LF line
-// ends, readings with one decimal.
+// ends, readings with one decimal and a decimal point or comma.
 #pragma once
 
 #include <cstddef>
@@ -44,8 +44,11 @@ public:
     TableWriter(const TableWriter&) = delete;
     TableWriter& operator=(const TableWriter&) = delete;
 
-    // Wanted columns are taken from feld once, here.
-    void header();
+    // Wanted columns are taken from feld once, here. decimal is the
+    // readings' decimal mark, '.' or ','; with ',' a header of UTF-8 names
+    // (not all ASCII) starts with the byte order mark, which tells a
+    // spreadsheet the charset.
+    void header(char decimal = '.');
     // One data row for calendar time t from werte (and leer).
     void row(std::int64_t t);
     // The same row, built plainly: the clock asked and the stamp and every
@@ -77,6 +80,7 @@ private:
     std::vector<int> wanted_;
     std::size_t longest_row_ = 0;
     bool whole_row_fits_ = false;
+    char decimal_ = '.';
     LocalTime clock_;
     std::int64_t date_day_ = INT64_MIN;
     char date_[16] = {};  // "DD.MM.YYYY;" of date_day_, copied whole
@@ -114,9 +118,12 @@ inline void TableWriter::row(std::int64_t t) {
     p += 2;
     const double* const w = werte.data();
     const unsigned char* const empty = leer.data();
-    const auto cell = [&p, w, empty](int i) {
+    const char decimal = decimal_;
+    const auto cell = [&p, w, empty, decimal](int i) {
         *p++ = ';';
-        if (!empty[i]) p += fixdec::write_tenths(p, w[i]);
+        if (empty[i]) return;
+        p += fixdec::write_tenths(p, w[i]);
+        if (p[-2] == '.') p[-2] = decimal;  // inf and nan have none
     };
     if (whole_row_fits_) {
         // Room for the longest row was made above: no test per cell.

@@ -144,7 +144,7 @@ int convert(int argc, char** argv) {
         LineReader in(raw.get(), block, ReadAhead::automatic, separator != ',' ? Commas::to_points : Commas::kept);
         TableWriter writer(table.sink());
         tabelle = &writer;
-        writer.header();
+        writer.header(Dezimalzeichen == 44 ? ',' : '.');
         read_ok = in.prime() && record_loop(in, separator);
         write_ok = writer.finish();
         tabelle = nullptr;

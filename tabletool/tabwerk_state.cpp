@@ -8,6 +8,7 @@ std::vector<double> werte;
 std::vector<unsigned char> leer;
 std::FILE* outfile = nullptr;
 int Minzeit = 0;
+int Dezimalzeichen = 0;
 platform::FileStatus src_stat;
 
 }  // namespace tabwerk

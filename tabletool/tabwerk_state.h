@@ -26,6 +26,7 @@ extern std::vector<double> werte;
 extern std::vector<unsigned char> leer;
 extern std::FILE* outfile;
 extern int Minzeit;           // gap time in seconds; 0 writes no gap rows
+extern int Dezimalzeichen;    // 44: readings with a decimal comma; else '.'
 extern platform::FileStatus src_stat;  // status of the raw data file
 
 }  // namespace tabwerk

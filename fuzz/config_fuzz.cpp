@@ -22,6 +22,7 @@ struct Reading {
     tabwerk::ConfigCounts counts;
     int separator;
     int minzeit;
+    int decimal;
     std::vector<tabwerk::Spalte> slots;
 };
 
@@ -30,6 +31,7 @@ Reading read_with(const std::string& bytes, std::size_t block) {
     std::FILE* const f = file.get();
     FUZZ_REQUIRE(f != nullptr);
     tabwerk::Minzeit = 0;
+    tabwerk::Dezimalzeichen = 44;  // read_config must start from none
     tabwerk::spalten = 0;
     int separator = 44;
     Reading r{};
@@ -39,6 +41,7 @@ Reading read_with(const std::string& bytes, std::size_t block) {
     }
     r.separator = separator;
     r.minzeit = tabwerk::Minzeit;
+    r.decimal = tabwerk::Dezimalzeichen;
     r.slots = tabwerk::feld;
     return r;
 }
@@ -75,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(large.counts.stored == small.counts.stored);
     FUZZ_REQUIRE(large.separator == small.separator);
     FUZZ_REQUIRE(large.minzeit == small.minzeit);
+    FUZZ_REQUIRE(large.decimal == small.decimal);
     for (std::size_t i = 0; i < small.slots.size(); ++i) FUZZ_REQUIRE(same_slot(small.slots[i], large.slots[i]));
     return 0;
 }

@@ -1,5 +1,5 @@
 // The output table: header row and data rows, ';' between cells, CR LF line
-// ends, readings with one decimal.
+// ends, readings with one decimal and a decimal point or comma.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +44,10 @@ public:
     TableWriter(const TableWriter&) = delete;
     TableWriter& operator=(const TableWriter&) = delete;
 
-    // Wanted columns are taken from c's feld once, here.
+    // Wanted columns and the readings' decimal mark (',' for
+    // Dezimalzeichen=44, else '.') are taken from c once, here; with ',' a
+    // header of UTF-8 names (not all ASCII) starts with the byte order mark,
+    // which tells a spreadsheet the charset.
     void header(const ConversionState& c);
     // One data row for calendar time t from c's werte (and leer), c the
     // state header was given.
@@ -89,6 +92,7 @@ private:
     std::vector<int> wanted_;
     std::size_t longest_row_ = 0;
     bool whole_row_fits_ = false;
+    char decimal_ = '.';
     LocalTime clock_;
     std::int64_t date_day_ = INT64_MIN;
     char date_[16] = {};  // "DD.MM.YYYY;" of date_day_, copied whole
@@ -110,13 +114,15 @@ template <bool kPlain>
 inline void TableWriter::end_row(char* p, const ConversionState& c) {
     const double* const w = c.werte.data();
     const unsigned char* const empty = c.leer.data();
-    const auto cell = [&p, w, empty](int i) {
+    const char decimal = decimal_;
+    const auto cell = [&p, w, empty, decimal](int i) {
         *p++ = ';';
         if (empty[i]) return;
         if constexpr (kPlain)
             p += fixdec::write_tenths_plain(p, w[i]);
         else
             p += fixdec::write_tenths(p, w[i]);
+        if (p[-2] == '.') p[-2] = decimal;  // inf and nan have none
     };
     if (whole_row_fits_) {
         // Room for the longest row was made above: no test per cell.

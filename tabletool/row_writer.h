@@ -75,6 +75,10 @@ private:
     // the stamp) on: the fast cells for row, the plain ones for row_plain.
     template <bool kPlain>
     void end_row(char* p, const ConversionState& c);
+    // end_row for one decimal mark: the comma's pass costs the point's
+    // tables nothing.
+    template <bool kPlain, bool kComma>
+    void cells(char* p, const ConversionState& c);
     // date_ and date_len_ for lf's day, unless they hold it already.
     void set_date(const LocalFields& lf);
     // Asks the clock for t: the stamp of its minute, "DD.MM.YYYY;hh:mm:",
@@ -112,17 +116,26 @@ inline void Ausg(TableWriter& tabelle, const ConversionState& c, int t) { tabell
 
 template <bool kPlain>
 inline void TableWriter::end_row(char* p, const ConversionState& c) {
+    if (decimal_ == ',')
+        cells<kPlain, true>(p, c);
+    else
+        cells<kPlain, false>(p, c);
+}
+
+template <bool kPlain, bool kComma>
+inline void TableWriter::cells(char* p, const ConversionState& c) {
     const double* const w = c.werte.data();
     const unsigned char* const empty = c.leer.data();
-    const char decimal = decimal_;
-    const auto cell = [&p, w, empty, decimal](int i) {
+    const auto cell = [&p, w, empty](int i) {
         *p++ = ';';
         if (empty[i]) return;
         if constexpr (kPlain)
             p += fixdec::write_tenths_plain(p, w[i]);
         else
             p += fixdec::write_tenths(p, w[i]);
-        if (p[-2] == '.') p[-2] = decimal;  // inf and nan have none
+        if constexpr (kComma) {
+            if (p[-2] == '.') p[-2] = ',';  // inf and nan have none
+        }
     };
     if (whole_row_fits_) {
         // Room for the longest row was made above: no test per cell.

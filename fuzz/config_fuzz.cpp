@@ -22,6 +22,7 @@ struct Reading {
     tabwerk::ConfigCounts counts;
     int separator;
     int minzeit;
+    int decimal;
     std::vector<tabwerk::Spalte> slots;
 };
 
@@ -29,6 +30,7 @@ Reading read_with(const std::string& bytes, std::size_t block, tabwerk::Conversi
     const testutil::MemFile file(bytes);
     std::FILE* const f = file.get();
     FUZZ_REQUIRE(f != nullptr);
+    state.Dezimalzeichen = 44;  // read_config must start from none
     Reading r{};
     {
         tabwerk::LineReader in(f, block);
@@ -36,6 +38,7 @@ Reading read_with(const std::string& bytes, std::size_t block, tabwerk::Conversi
     }
     r.separator = state.separator;
     r.minzeit = state.Minzeit;
+    r.decimal = state.Dezimalzeichen;
     r.slots = state.feld;
     return r;
 }
@@ -74,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(large.counts.stored == small.counts.stored);
     FUZZ_REQUIRE(large.separator == small.separator);
     FUZZ_REQUIRE(large.minzeit == small.minzeit);
+    FUZZ_REQUIRE(large.decimal == small.decimal);
     for (std::size_t i = 0; i < small.slots.size(); ++i) FUZZ_REQUIRE(same_slot(small.slots[i], large.slots[i]));
     return 0;
 }

@@ -7,9 +7,11 @@
 // feed: all configuration, empty raw data). Both are written to a private
 // temporary folder and converted there. The run must end with 0, print what
 // the reference prints and write the table the reference writes, byte for
-// byte; the table must also be well formed: the header "Datum;Zeit..." and
-// rows "DD.MM.YYYY;hh:mm:ss" with as many cells as the header, each cell
-// empty or a number with one decimal (or inf/nan), every line ending in CR LF.
+// byte; the table must also be well formed: the header "Datum;Zeit..."
+// (after a byte order mark only with decimal commas) and rows
+// "DD.MM.YYYY;hh:mm:ss" with as many cells as the header, each cell empty or
+// a number with one decimal after the table's one decimal mark (or inf/nan),
+// every line ending in CR LF.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +25,10 @@
 #include <iterator>
 #include <string>
 
+#include "config_reader.h"
+#include "conversion_state.h"
 #include "fuzz_check.h"
+#include "line_reader.h"
 #include "fuzz_zones.h"
 #include "plain_conversion.h"
 #include "run.h"
@@ -80,15 +85,17 @@ bool digits(const std::string& s, std::size_t at, std::size_t n) {
     return true;
 }
 
-// "", "inf", "-inf", "nan", "-nan" or [-]digits.digit
-bool is_cell(const std::string& c) {
+// "", "inf", "-inf", "nan", "-nan" or [-]digits<mark>digit
+bool is_cell(const std::string& c, char mark) {
     if (c.empty() || c == "inf" || c == "-inf" || c == "nan" || c == "-nan") return true;
     const std::size_t from = c[0] == '-' ? 1 : 0;
-    return c.size() >= from + 3 && c[c.size() - 2] == '.' && digits(c, from, c.size() - from - 2) &&
+    return c.size() >= from + 3 && c[c.size() - 2] == mark && digits(c, from, c.size() - from - 2) &&
            digits(c, c.size() - 1, 1);
 }
 
-void check_table(const std::string& table) {
+void check_table(std::string table, bool comma) {
+    const char mark = comma ? ',' : '.';
+    if (comma && table.compare(0, 3, "\xEF\xBB\xBF") == 0) table.erase(0, 3);
     FUZZ_REQUIRE(table.compare(0, 10, "Datum;Zeit") == 0);
     FUZZ_REQUIRE(table.size() >= 12 && table.compare(table.size() - 2, 2, "\r\n") == 0);
     std::size_t cells = 0;
@@ -111,10 +118,23 @@ void check_table(const std::string& table) {
         for (std::size_t c = 19; c < line.size();) {
             FUZZ_REQUIRE(line[c] == ';');
             const std::size_t next = std::min(line.find(';', c + 1), line.size());
-            FUZZ_REQUIRE(is_cell(line.substr(c + 1, next - c - 1)));
+            FUZZ_REQUIRE(is_cell(line.substr(c + 1, next - c - 1), mark));
             c = next;
         }
     }
+}
+
+// Whether tabwerk reads the configuration as one with the decimal comma.
+bool decimal_comma(const std::string& path) {
+    std::FILE* const f = std::fopen(path.c_str(), "rb");
+    FUZZ_REQUIRE(f != nullptr);
+    tabwerk::ConversionState c;
+    {
+        tabwerk::LineReader in(f, std::size_t{1} << 16);
+        tabwerk::read_config(in, c);
+    }
+    std::fclose(f);
+    return c.Dezimalzeichen == 44;
 }
 
 }  // namespace
@@ -149,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fflush(stdout);
     FUZZ_REQUIRE(status == 0);
     const std::string table = read_file(ws.output);
-    check_table(table);
+    check_table(table, decimal_comma(ws.config));
 
     fuzzutil::reset_mktime();
     const reference::Conversion want = reference::convert(config, raw);

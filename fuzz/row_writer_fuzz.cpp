@@ -6,7 +6,9 @@
 // The first byte chooses the zone (fuzz_zones.h) and a starting time near
 // one of its changes of the UTC offset or a leap second; the second the
 // buffer size (the smallest, where a row may not fit, or a large one) and
-// the number of columns; the third and fourth which of them are written.
+// the number of columns; the third and fourth which of them are written
+// (the fourth's high bits also the decimal mark and the names' bytes:
+// ASCII, UTF-8, Windows-1252 or broken UTF-8).
 // Every further group of five bytes is one row: a step of the time (forwards
 // mostly, sometimes back or far), then four bytes from which every column's
 // reading is drawn: near a tie of one decimal, a reading of two decimals,
@@ -82,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t buffer = data[1] & 1 ? 4096 : std::size_t{1} << 18;
     const int columns = 1 + (data[1] >> 1) % 12;
     const unsigned wanted = data[2] | static_cast<unsigned>(data[3]) << 8;
+    const char decimal = data[3] & 0x10 ? ',' : '.';
+    static constexpr const char* kNameEnds[4] = {"", "\xC3\xA4", "\xE4", "\xC3"};
+    const char* const name_end = kNameEnds[(data[3] >> 5) & 3];
 
     tabwerk::ConversionState state;
     state.spalten = columns + 1;
@@ -90,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tabwerk::Spalte& s = state.feld[static_cast<std::size_t>(i)];
         std::memset(s.name, 'k', 150);  // long names: a narrow buffer's rows do not fit
         s.name[150] = static_cast<char>('0' + i % 10);
+        std::memcpy(s.name + 151, name_end, std::strlen(name_end));
         s.ausgabe = (wanted >> (i - 1)) & 1;
     }
     state.werte.assign(static_cast<std::size_t>(columns) + 1, 0.0);
@@ -99,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         tabwerk::TableWriter short_writer(short_sink, buffer);
         tabwerk::TableWriter plain_writer(plain_sink, buffer);
+        state.Dezimalzeichen = decimal == ',' ? 44 : 0;
         short_writer.header(state);
         plain_writer.header(state);
         for (std::size_t i = 4; i + 5 <= size; i += 5) {

@@ -23,11 +23,14 @@ void read_setting(const char* text, const char* eq, const char* end, ConversionS
     const std::size_t key_len = static_cast<std::size_t>(eq - key);
     auto is_key = [&](const char* name) { return key_len == std::strlen(name) && std::memcmp(key, name, key_len) == 0; };
     const bool is_separator = is_key("Separator");
-    if (!is_separator && !is_key("Minzeit")) return;
+    const bool is_decimal = is_key("Dezimalzeichen");
+    if (!is_separator && !is_decimal && !is_key("Minzeit")) return;
     const IntScan v = scan_int(eq + 1, end);
     if (!v.ok) return;
     if (is_separator) {
         if (v.value >= 1 && v.value <= 255) c.separator = v.value;
+    } else if (is_decimal) {
+        c.Dezimalzeichen = v.value;
     } else {
         c.Minzeit = std::max(v.value, 0);
     }
@@ -72,6 +75,7 @@ Spalte read_definition(char* text, char* end) {
 ConfigCounts read_config(LineReader& in, ConversionState& c) {
     ConfigCounts counts{0, 0, true};
     c.feld.clear();
+    c.Dezimalzeichen = 0;
     Line line{};
     try {
         while (in.next(line)) {

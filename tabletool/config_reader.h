@@ -1,5 +1,6 @@
 // Reading of the column configuration: definitions name;offset;faktor;ausgabe
-// and the settings Separator=<code> and Minzeit=<seconds>.
+// and the settings Separator=<code>, Minzeit=<seconds> and
+// Dezimalzeichen=<code>.
 #pragma once
 
 #include <cstdio>
@@ -16,7 +17,8 @@ struct ConfigCounts {
 };
 
 // Reads the whole configuration into c: fills feld, werte, leer, spalten
-// and sets Minzeit and separator where the file has them. Prints nothing.
+// and sets Minzeit, separator and Dezimalzeichen (0 without the setting)
+// where the file has them. Prints nothing.
 ConfigCounts read_config(LineReader& in, ConversionState& c);
 
 // Writes the column listing of slots 1 .. spalten-1, one

@@ -26,6 +26,7 @@ struct ConversionState {
     std::vector<unsigned char> leer;
     int Minzeit = 0;     // gap time in seconds; 0 writes no gap rows
     int separator = 44;  // Separator=: the raw data file's field separator
+    int Dezimalzeichen = 0;  // Dezimalzeichen=: 44 writes the readings with ','
 };
 
 }  // namespace tabwerk

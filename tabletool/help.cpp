@@ -24,8 +24,8 @@ const char* help_text() {
            "Wandelt die Rohdatei eines Datenloggers in eine Tabelle mit ';' zwischen\n"
            "den Zellen um.\n"
            "  rohdatei     die Rohdatei; sie wird nur gelesen.\n"
-           "  configdatei  die Konfiguration (Spalten, Separator=, Minzeit=);\n"
-           "               Vorgabe config.txt im aktuellen Verzeichnis.\n"
+           "  configdatei  die Konfiguration (Spalten, Separator=, Minzeit=,\n"
+           "               Dezimalzeichen=); Vorgabe config.txt im aktuellen Verzeichnis.\n"
            "  zieldatei    die Tabelle; sie wird angelegt oder ersetzt, nie aber eine\n"
            "               der beiden Eingaben. Vorgabe temp.csv im aktuellen Verzeichnis.\n"
            "Eine Rohdatei namens --help \xF6" "ffnet tabwerk als ./--help.\n"
@@ -38,8 +38,9 @@ const char* help_text() {
            "  -j, --jobs        so viele Dateien zugleich (1 bis 256); Vorgabe: die\n"
            "                    Zahl der Prozessoren.\n"
            "\n"
-           "Beim Import in eine Tabellenkalkulation den Punkt als Dezimaltrennzeichen\n"
-           "angeben.\n"
+           "Mit Dezimalzeichen=44 schreibt tabwerk Dezimalkommas, wie sie eine deutsche\n"
+           "Tabellenkalkulation liest; sonst beim Import den Punkt als\n"
+           "Dezimaltrennzeichen angeben.\n"
 #ifdef _WIN32
            "Anleitung mit allen Meldungen: LIESMICH.txt neben tabwerk.exe.\n"
 #else

@@ -1,10 +1,44 @@
 #include "row_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fixdec.h"
 
 namespace tabwerk {
+namespace {
+
+// [p, end) is well-formed UTF-8: no stray continuation byte, no overlong
+// form, no surrogate, nothing above U+10FFFF.
+bool is_utf8(const char* p, const char* end) {
+    while (p < end) {
+        const auto b = static_cast<unsigned char>(*p++);
+        if (b < 0x80) continue;
+        int more;
+        unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < more) return false;
+        for (int k = 0; k < more; ++k) {
+            const auto c = static_cast<unsigned char>(*p++);
+            if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 TableWriter::TableWriter(std::FILE* out, std::size_t buffer_size)
     : stream_(out),
@@ -38,12 +72,23 @@ void TableWriter::put(const char* s, std::size_t n) {
 }
 
 void TableWriter::header(const ConversionState& c) {
+    decimal_ = c.Dezimalzeichen == 44 ? ',' : '.';
     wanted_.clear();
-    put("Datum;Zeit", 10);
+    bool utf8 = true, ascii = true;
     for (int i = 1; i < c.spalten; ++i) {
         const Spalte& s = c.feld[static_cast<std::size_t>(i)];
         if (s.ausgabe == 0) continue;
         wanted_.push_back(i);
+        const std::size_t n = std::strlen(s.name);
+        ascii = ascii && std::all_of(s.name, s.name + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        utf8 = utf8 && is_utf8(s.name, s.name + n);
+    }
+    // A German spreadsheet opens a table by double-click in Windows-1252
+    // unless it starts with the mark.
+    if (decimal_ == ',' && utf8 && !ascii) put("\xEF\xBB\xBF", 3);
+    put("Datum;Zeit", 10);
+    for (const int i : wanted_) {
+        const Spalte& s = c.feld[static_cast<std::size_t>(i)];
         put(";", 1);
         put(s.name, std::strlen(s.name));
     }

@@ -1,5 +1,5 @@
 // The output table: header row and data rows, ';' between cells, CR LF line
-// ends, readings with one decimal.
+// ends, readings with one decimal and a decimal point or comma.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +44,10 @@ public:
     TableWriter(const TableWriter&) = delete;
     TableWriter& operator=(const TableWriter&) = delete;
 
-    // Wanted columns are taken from c's feld once, here.
+    // Wanted columns and the readings' decimal mark (',' for
+    // Dezimalzeichen=44, else '.') are taken from c once, here; with ',' a
+    // header of UTF-8 names (not all ASCII) starts with the byte order mark,
+    // which tells a spreadsheet the charset.
     void header(const ConversionState& c);
     // One data row for calendar time t from c's werte (and leer), c the
     // state header was given.
@@ -72,6 +75,10 @@ private:
     // the stamp) on: the fast cells for row, the plain ones for row_plain.
     template <bool kPlain>
     void end_row(char* p, const ConversionState& c);
+    // end_row for one decimal mark: the comma's pass costs the point's
+    // tables nothing.
+    template <bool kPlain, bool kComma>
+    void cells(char* p, const ConversionState& c);
     // date_ and date_len_ for lf's day, unless they hold it already.
     void set_date(const LocalFields& lf);
     // Asks the clock for t: the stamp of its minute, "DD.MM.YYYY;hh:mm:",
@@ -89,6 +96,7 @@ private:
     std::vector<int> wanted_;
     std::size_t longest_row_ = 0;
     bool whole_row_fits_ = false;
+    char decimal_ = '.';
     LocalTime clock_;
     std::int64_t date_day_ = INT64_MIN;
     char date_[16] = {};  // "DD.MM.YYYY;" of date_day_, copied whole
@@ -108,6 +116,14 @@ inline void Ausg(TableWriter& tabelle, const ConversionState& c, int t) { tabell
 
 template <bool kPlain>
 inline void TableWriter::end_row(char* p, const ConversionState& c) {
+    if (decimal_ == ',')
+        cells<kPlain, true>(p, c);
+    else
+        cells<kPlain, false>(p, c);
+}
+
+template <bool kPlain, bool kComma>
+inline void TableWriter::cells(char* p, const ConversionState& c) {
     const double* const w = c.werte.data();
     const unsigned char* const empty = c.leer.data();
     const auto cell = [&p, w, empty](int i) {
@@ -117,6 +133,9 @@ inline void TableWriter::end_row(char* p, const ConversionState& c) {
             p += fixdec::write_tenths_plain(p, w[i]);
         else
             p += fixdec::write_tenths(p, w[i]);
+        if constexpr (kComma) {
+            if (p[-2] == '.') p[-2] = ',';  // inf and nan have none
+        }
     };
     if (whole_row_fits_) {
         // Room for the longest row was made above: no test per cell.

@@ -93,11 +93,31 @@ int read_triple(const std::string& field, char lit, int v[3]) {
     return 3;
 }
 
+// Well-formed UTF-8 by decoding: each sequence's code point must need its
+// length and be no surrogate and at most U+10FFFF.
+bool is_utf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) return false;
+        std::uint32_t cp = len == 1 ? b : b & (0x7Fu >> len);
+        for (int k = 1; k < len; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((c >> 6) != 2) return false;
+            cp = cp << 6 | (c & 0x3Fu);
+        }
+        static constexpr std::uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += static_cast<std::size_t>(len);
+    }
+    return true;
+}
+
 }  // namespace
 
 Conversion convert(const std::string& config, const std::string& raw) {
     Conversion out;
-    int separator = 44, minzeit = 0, counted = 0;
+    int separator = 44, minzeit = 0, decimal = 0, counted = 0;
     std::vector<Column> columns;
     for (const TextLine& line : lines_of(config)) {
         const std::string& s = line.text;
@@ -109,6 +129,7 @@ Conversion convert(const std::string& config, const std::string& raw) {
             int v;
             if (key == "Separator" && read_int(s.substr(eq + 1), v) && v >= 1 && v <= 255) separator = v;
             if (key == "Minzeit" && read_int(s.substr(eq + 1), v)) minzeit = std::max(v, 0);
+            if (key == "Dezimalzeichen" && read_int(s.substr(eq + 1), v)) decimal = v;
             continue;
         }
         if (semis + (line.has_line_end && !s.empty() ? 1 : 0) <= 2) continue;
@@ -138,10 +159,13 @@ Conversion convert(const std::string& config, const std::string& raw) {
     }
     out.console += "Beginne mit konvertieren...\n";
 
-    out.table = "Datum;Zeit";
+    const bool comma = decimal == 44;
+    std::string names;
     for (int i = 1; i < spalten; ++i)
-        if (columns[static_cast<std::size_t>(i)].ausgabe != 0) out.table += ";" + columns[static_cast<std::size_t>(i)].name;
-    out.table += "\r\n";
+        if (columns[static_cast<std::size_t>(i)].ausgabe != 0) names += ";" + columns[static_cast<std::size_t>(i)].name;
+    const bool all_ascii = std::all_of(names.begin(), names.end(), [](char c) { return (c & 0x80) == 0; });
+    out.table = comma && !all_ascii && is_utf8(names) ? "\xEF\xBB\xBF" : "";
+    out.table += "Datum;Zeit" + names + "\r\n";
 
     const char sep = static_cast<char>(separator);
     std::vector<double> values(columns.size(), 0.0);
@@ -157,7 +181,10 @@ Conversion convert(const std::string& config, const std::string& raw) {
             const std::size_t k = static_cast<std::size_t>(i);
             if (columns[k].ausgabe == 0) continue;
             out.table += ';';
-            if (!empty[k]) out.table += exact(values[k], 1);
+            if (empty[k]) continue;
+            std::string cell = exact(values[k], 1);
+            if (comma) std::replace(cell.begin(), cell.end(), '.', ',');
+            out.table += cell;
         }
         out.table += "\r\n";
     };

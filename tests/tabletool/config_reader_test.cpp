@@ -20,17 +20,19 @@ struct Result {
     int separator;
     int minzeit;
     std::vector<std::string> slots;  // name|offset|faktor|ausgabe for every slot, 0 included
+    int decimal = 0;                 // Dezimalzeichen
 };
 
 // Reads text into state, a fresh one as a run has it.
 Result read(const std::string& text, tabwerk::ConversionState& state) {
     testutil::MemFile f(text);
     tabwerk::LineReader in(f.get(), 3);  // tiny blocks: lines cross them
+    state.Dezimalzeichen = 44;  // as a configuration read before left it
     const tabwerk::ConfigCounts c = tabwerk::read_config(in, state);
     EXPECT_TRUE(c.read_ok);
     EXPECT_EQ(state.spalten, c.stored);
     EXPECT_EQ(state.werte.size(), state.feld.size());
-    Result r{c.counted, c.stored, state.separator, state.Minzeit, {}};
+    Result r{c.counted, c.stored, state.separator, state.Minzeit, {}, state.Dezimalzeichen};
     for (const tabwerk::Spalte& s : state.feld) {
         std::ostringstream o;
         o << s.name << '|' << s.offset << '|' << s.faktor << '|' << s.ausgabe;
@@ -62,6 +64,7 @@ TEST_P(ConfigCases, Reads) {
     EXPECT_EQ(r.counted, c.expected.counted) << c.what;
     EXPECT_EQ(r.stored, c.expected.stored) << c.what;
     EXPECT_EQ(r.separator, c.expected.separator) << c.what;
+    EXPECT_EQ(r.decimal, c.expected.decimal) << c.what;
     EXPECT_EQ(r.minzeit, c.expected.minzeit) << c.what;
     EXPECT_EQ(r.slots, c.expected.slots) << c.what;
 }
@@ -106,7 +109,15 @@ INSTANTIATE_TEST_SUITE_P(Settings, ConfigCases, testing::Values(
     ConfigCase{"setting too large for int is ignored", "Minzeit=600\nMinzeit=4294967296\n", {0, 0, 44, 600, {}}},
     ConfigCase{"a '=' anywhere makes a setting line", kTitle + "T1;0;1;1;x=1\n",
                {2, 1, 44, 0, {"Kanal|0|0|0"}}},
-    ConfigCase{"other keys ignored", "Trenner=59\n", {0, 0, 44, 0, {}}}),
+    ConfigCase{"other keys ignored", "Trenner=59\n", {0, 0, 44, 0, {}}},
+    ConfigCase{"decimal comma", "Dezimalzeichen=44\n", {0, 0, 44, 0, {}, 44}},
+    ConfigCase{"decimal code read as the others", "\"Dezimalzeichen= +44x\n", {0, 0, 44, 0, {}, 44}},
+    ConfigCase{"decimal code of another mark is kept as read", "Dezimalzeichen=46\n", {0, 0, 44, 0, {}, 46}},
+    ConfigCase{"decimal mark as a character is no code", "Dezimalzeichen=,\n", {0, 0, 44, 0, {}, 0}},
+    ConfigCase{"decimal value without number keeps the setting", "Dezimalzeichen=44\nDezimalzeichen=,\n",
+               {0, 0, 44, 0, {}, 44}},
+    ConfigCase{"decimal setting does not touch the separator", "Separator=59\nDezimalzeichen=44\n",
+               {0, 0, 59, 0, {}, 44}}),
     [](const testing::TestParamInfo<ConfigCase>& info) { return name(info.param); });
 
 TEST(ConfigReader, CutsLongNamesTo199Bytes) {

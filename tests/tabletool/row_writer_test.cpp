@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -113,5 +115,103 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::quiet_NaN(), 1e20}}},
                   "01.01.1970;00:00:00;inf;-nan;100000000000000000000.0\r\n"}),
     [](const testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
+
+// --- The decimal mark and the header's byte order mark ---------------------
+
+struct Column {
+    const char* name;
+    int ausgabe;
+};
+
+struct MarkCase {
+    const char* name;
+    char decimal;
+    std::vector<Column> columns;
+    std::string table;  // the whole table of one row of kReadings at t = 0, in UTC
+};
+
+// The table without the stamp of its one row, which is the zone's.
+std::string without_stamp(const std::string& table) {
+    const std::size_t row = table.find("\r\n") + 2;
+    return table.substr(0, row) + table.substr(std::min(row + 19, table.size()));
+}
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
+class RowWriterMarks : public testing::TestWithParam<MarkCase> {};
+
+// 20.2, -0.04 (written -0.0), inf, -nan, an empty cell, a reading of the
+// exact path; repeated for every further column.
+const double kReadings[] = {20.2, -0.04, std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::quiet_NaN(), 0.0, 1e20};
+
+TEST_P(RowWriterMarks, WriteTheMarkInEveryReadingAndTheHeader) {
+    const MarkCase& c = GetParam();
+    const std::size_t columns = c.columns.size();
+    tabwerk::ConversionState state;
+    state.spalten = static_cast<int>(columns) + 1;
+    state.feld.assign(columns + 1, tabwerk::Spalte{});
+    state.werte.assign(columns + 1, 0.0);
+    state.leer.assign(columns + 1, 0);
+    state.Dezimalzeichen = c.decimal == ',' ? 44 : 0;
+    for (std::size_t i = 1; i <= columns; ++i) {
+        std::strcpy(state.feld[i].name, c.columns[i - 1].name);
+        state.feld[i].ausgabe = c.columns[i - 1].ausgabe;
+        state.werte[i] = kReadings[(i - 1) % std::size(kReadings)];
+        state.leer[i] = (i - 1) % std::size(kReadings) == 4 ? 1 : 0;
+    }
+    for (const std::size_t buffer : {std::size_t{4096}, std::size_t{1} << 18}) {
+        StringSink a, b;
+        {
+            tabwerk::TableWriter short_writer(a, buffer);
+            tabwerk::TableWriter plain_writer(b, buffer);
+            short_writer.header(state);
+            plain_writer.header(state);
+            short_writer.row(0, state);
+            plain_writer.row_plain(0, state);
+            EXPECT_TRUE(short_writer.finish());
+            EXPECT_TRUE(plain_writer.finish());
+        }
+        EXPECT_EQ(without_stamp(a.bytes), without_stamp(c.table)) << "buffer " << buffer;
+        EXPECT_EQ(without_stamp(b.bytes), without_stamp(c.table)) << "buffer " << buffer;
+    }
+}
+
+const std::vector<Column> kSix = {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}, {"F", 1}};
+const std::string kSixRow = "01.01.1970;00:00:00;20,2;-0,0;inf;-nan;;100000000000000000000,0\r\n";
+const std::string kBom = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Decimal, RowWriterMarks,
+    testing::Values(
+        MarkCase{"Comma", ',', kSix, "Datum;Zeit;A;B;C;D;E;F\r\n" + kSixRow},
+        MarkCase{"Point", '.', kSix,
+                 "Datum;Zeit;A;B;C;D;E;F\r\n01.01.1970;00:00:00;20.2;-0.0;inf;-nan;;100000000000000000000.0\r\n"},
+        MarkCase{"NoColumns", ',', {}, "Datum;Zeit\r\n01.01.1970;00:00:00\r\n"},
+        MarkCase{"Utf8NamesWithCommaGetTheMark", ',', {{"Au\xC3\x9F" "en", 1}, {"\xE2\x82\xAC", 1}},
+                 kBom + "Datum;Zeit;Au\xC3\x9F" "en;\xE2\x82\xAC\r\n01.01.1970;00:00:00;20,2;-0,0\r\n"},
+        MarkCase{"Utf8NamesWithPointGetNone", '.', {{"Au\xC3\x9F" "en", 1}},
+                 "Datum;Zeit;Au\xC3\x9F" "en\r\n01.01.1970;00:00:00;20.2\r\n"},
+        MarkCase{"FourByteUtf8GetsTheMark", ',', {{"\xF0\x9F\x8C\xA1", 1}},
+                 kBom + "Datum;Zeit;\xF0\x9F\x8C\xA1\r\n01.01.1970;00:00:00;20,2\r\n"},
+        MarkCase{"Windows1252NamesGetNone", ',', {{"Au\xDF" "en", 1}, {"\xE4", 1}},
+                 "Datum;Zeit;Au\xDF" "en;\xE4\r\n01.01.1970;00:00:00;20,2;-0,0\r\n"},
+        MarkCase{"AsciiNamesGetNone", ',', {{"T1", 1}}, "Datum;Zeit;T1\r\n01.01.1970;00:00:00;20,2\r\n"},
+        MarkCase{"OneWindows1252NameAmongUtf8GetsNone", ',', {{"\xC3\xA4", 1}, {"\xE4", 1}},
+                 "Datum;Zeit;\xC3\xA4;\xE4\r\n01.01.1970;00:00:00;20,2;-0,0\r\n"},
+        MarkCase{"UnwrittenNamesDoNotCount", ',', {{"\xC3\xA4", 1}, {"\xE4", 0}},
+                 kBom + "Datum;Zeit;\xC3\xA4\r\n01.01.1970;00:00:00;20,2\r\n"},
+        MarkCase{"OnlyUnwrittenUtf8GetsNone", ',', {{"T1", 1}, {"\xC3\xA4", 0}},
+                 "Datum;Zeit;T1\r\n01.01.1970;00:00:00;20,2\r\n"},
+        MarkCase{"CutSequenceGetsNone", ',', {{"a\xC3", 1}}, "Datum;Zeit;a\xC3\r\n01.01.1970;00:00:00;20,2\r\n"},
+        MarkCase{"OverlongFormGetsNone", ',', {{"\xC0\xAF", 1}}, "Datum;Zeit;\xC0\xAF\r\n01.01.1970;00:00:00;20,2\r\n"},
+        MarkCase{"OverlongThreeBytesGetNone", ',', {{"\xE0\x9F\xBF", 1}},
+                 "Datum;Zeit;\xE0\x9F\xBF\r\n01.01.1970;00:00:00;20,2\r\n"},
+        MarkCase{"SurrogateGetsNone", ',', {{"\xED\xA0\x80", 1}},
+                 "Datum;Zeit;\xED\xA0\x80\r\n01.01.1970;00:00:00;20,2\r\n"},
+        MarkCase{"BeyondU10FFFFGetsNone", ',', {{"\xF4\x90\x80\x80", 1}},
+                 "Datum;Zeit;\xF4\x90\x80\x80\r\n01.01.1970;00:00:00;20,2\r\n"},
+        MarkCase{"StrayContinuationGetsNone", ',', {{"\x80", 1}}, "Datum;Zeit;\x80\r\n01.01.1970;00:00:00;20,2\r\n"}),
+    [](const testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

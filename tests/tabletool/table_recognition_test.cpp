@@ -351,7 +351,8 @@ TEST(WriterAndRecognizer, EveryWrittenTableIsATable) {
     testsupport::ZoneScope zone("Europe/Berlin");
     if (!zone.active()) GTEST_SKIP() << zone.why();
     // The forms a cell takes, each of which must turn up.
-    const char* const kForms[] = {";inf", ";-inf", ";nan", ";-nan", ";;", ";-0.0", ";0.0", ";-"};
+    const char* const kForms[] = {";inf", ";-inf", ";nan", ";-nan", ";;", ";-0.0", ";0.0", ";-", ";-0,0", ";0,0",
+                                  "\xEF\xBB\xBF"};
     bool seen[std::size(kForms)] = {};
     std::mt19937_64 rng(20270102);
     for (int round = 0; round < 150; ++round) {
@@ -366,6 +367,13 @@ TEST(WriterAndRecognizer, EveryWrittenTableIsATable) {
         }
         state.werte.assign(columns + 1, 0.0);
         state.leer.assign(columns + 1, 0);
+        // Every third table with decimal commas, some with UTF-8 names.
+        const bool comma = round % 3 == 2;
+        if (comma && columns > 0 && round % 2 == 0) {
+            std::strcpy(state.feld[1].name, "Au\xC3\x9F" "en");
+            state.feld[1].ausgabe = 1;
+        }
+        state.Dezimalzeichen = comma ? 44 : 0;
         StringSink sink;
         {
             tabwerk::TableWriter writer(sink, 4096);
@@ -412,10 +420,12 @@ TEST(WriterAndRecognizer, EveryConvertedTableIsATable) {
         const std::size_t columns = std::uniform_int_distribution<std::size_t>(1, 6)(rng);
         std::string config = "Kanal;Offset;Faktor;Ausgabe\nMinzeit=600\n";
         if (semicolons) config += "Separator=59\n";
+        if (round % 4 >= 2) config += "Dezimalzeichen=44\n";
         for (std::size_t i = 0; i < columns; ++i) {
             std::string name = random_name(rng);
             if (!name.empty() && name[0] == '"') name.erase(0, 1);
             if (name.find('=') != std::string::npos) name.clear();  // a setting
+            if (i == 0 && round % 4 == 3) name = "T\xC3\xA4";  // with the byte order mark
             // An offset of infinity makes an infinite reading NaN.
             const char* offset = i == 0 ? "1e999" : "0";
             config += name + ";" + offset + ";" + (i % 2 == 0 ? "1" : "-0,1") + ";" + (i == 3 ? "0" : "1") + "\n";

@@ -28,7 +28,11 @@ const char* help_text() {
            "               Dezimalzeichen=); Vorgabe config.txt im aktuellen Verzeichnis.\n"
            "  zieldatei    die Tabelle; sie wird angelegt oder ersetzt, nie aber eine\n"
            "               der beiden Eingaben. Vorgabe temp.csv im aktuellen Verzeichnis.\n"
+#ifdef _WIN32
+           "Eine Rohdatei namens --help \xF6" "ffnet tabwerk als .\\--help.\n"
+#else
            "Eine Rohdatei namens --help \xF6" "ffnet tabwerk als ./--help.\n"
+#endif
            "\n"
            "tabwerk [-c configdatei] [-o zielordner] [-j anzahl] [--] rohdatei...\n"
            "Viele Rohdateien in einem Aufruf, jede wie ein einzelner Lauf: die Tabelle\n"

@@ -66,7 +66,7 @@ DAY_FILES = 365
 DAY_BYTES = 100_000
 BERLIN = "Europe/Berlin"
 
-# Targets of issue 20's goals, for the summary.
+# The goals' targets, for the summary.
 SOFT_MAX = 1.25
 START_MAX = 1.3
 LOOP_MIN = 2.0

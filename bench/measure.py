@@ -37,6 +37,10 @@ Where the figures come from:
 - The day files: 365 files of about 100 KB cut from the 100 MB file,
   converted by a bash loop as a user writes it, tabwerk's loop and mawk's in
   turn; files per second from the loop's wall time.
+- One call of many files: the same day files by `tabwerk -c config.txt
+  days/*.txt` (-j 1 and all processors) in rounds with the loop of single
+  runs and mawk's loop, on the machine as it is and pinned to two
+  processors (taskset -c 0,1); the call on the ordinary disk apart.
 """
 import os
 import shutil
@@ -55,11 +59,14 @@ SOFT_PAIRS = 30
 RELEASE_PAIRS = 10
 START_PAIRS = 30
 LOOP_PAIRS = 5
+# One call of many files against the loops, on two processors.
+BATCH_LOOP_MIN = 10
+BATCH_AWK_MIN = 25
 DAY_FILES = 365
 DAY_BYTES = 100_000
 BERLIN = "Europe/Berlin"
 
-# Targets of issue 20's goals, for the summary.
+# The goals' targets, for the summary.
 SOFT_MAX = 1.25
 START_MAX = 1.3
 LOOP_MIN = 2.0
@@ -508,6 +515,65 @@ def day_loop(tabwerk, mawk, days_disk, ram, is_ram, config):
     return med
 
 
+def batch_call(tabwerk, mawk, days_disk, ram, is_ram):
+    """The day files by one call of tabwerk against the loop of single runs
+    and mawk's loop, rounds of all in turn: with -j 1 and as many jobs as
+    processors, on the machine as it is and pinned to two processors; the
+    same call on the ordinary disk, with the flushes, apart."""
+    days = os.path.join(ram, "days") if is_ram else days_disk
+    bash = shutil.which("bash")
+    loop = 'for f in days/*.txt; do %s "$f" config.txt "${f%%.txt}%s.csv"; done >/dev/null'
+    one = '"$0" -c config.txt %s days/*.txt >/dev/null'
+    cmds = {
+        "loop of single runs": [bash, "-c", loop % ('"$0"', ""), tabwerk],
+        "one call, -j 1": [bash, "-c", one % "-j 1", tabwerk],
+        "one call, all processors": [bash, "-c", one % "", tabwerk],
+    }
+    if mawk:
+        cmds["mawk's loop"] = [bash, "-c", loop % ('"$0" -f "$1"', "_awk"), mawk, PEER]
+    taskset = shutil.which("taskset")
+    env = zone_env(BERLIN)
+    print("\nOne call of many files: the %d day files in %s, %d rounds of every command in turn after an untimed one:"
+          % (DAY_FILES, days, LOOP_PAIRS))
+    print("  " + one % "[-j N]")
+    here = os.getcwd()
+    results = {}
+    for pinned in ([False, True] if taskset else [False]):
+        prefix = [taskset, "-c", "0,1"] if pinned else []
+        os.chdir(os.path.dirname(days))
+        try:
+            rounds = []
+            for i in range(LOOP_PAIRS + 1):
+                r = {k: wall_of(prefix + c, env) for k, c in cmds.items()}
+                if i:
+                    rounds.append(r)
+        finally:
+            os.chdir(here)
+        where = "pinned to two processors (taskset -c 0,1)" if pinned else "on the machine as it is"
+        print("  %s:" % where)
+        med = {k: statistics.median(r[k] for r in rounds) for k in cmds}
+        for k in cmds:
+            print("    %-26s %.3f s, %6.0f files/s" % (k + ":", med[k], DAY_FILES / med[k]))
+        for k in ("one call, -j 1", "one call, all processors"):
+            against_loop = statistics.median(r["loop of single runs"] / r[k] for r in rounds)
+            line = "    %s: %.1f times the loop's files/s" % (k, against_loop)
+            if mawk:
+                against_awk = statistics.median(r["mawk's loop"] / r[k] for r in rounds)
+                line += ", %.1f times mawk's" % against_awk
+                results[(pinned, k)] = (against_loop, against_awk)
+            print(line)
+    if is_ram:
+        os.chdir(os.path.dirname(days_disk))
+        try:
+            wall_of([bash, "-c", one % "", tabwerk], env)
+            disk = statistics.median(wall_of([bash, "-c", one % "", tabwerk], env) for _ in range(LOOP_PAIRS))
+        finally:
+            os.chdir(here)
+        print("  on the ordinary disk (%s), with the flushes, all processors: %.3f s, %.0f files/s" % (
+            days_disk, disk, DAY_FILES / disk))
+    return results
+
+
 def main():
     args = sys.argv[1:]
     opts = {}
@@ -563,6 +629,7 @@ def main():
 
         days = day_files(work, raw100_disk)
         loop = day_loop(tabwerk, mawk, days, ram, is_ram, config)
+        batch = batch_call(tabwerk, mawk, days, ram, is_ram)
     finally:
         if is_ram:
             shutil.rmtree(ram, ignore_errors=True)
@@ -579,6 +646,13 @@ def main():
                 ratio <= START_MAX)
     if loop is not None:
         verdict("2 day-file loop, files/s against mawk", "%.2f" % loop, ">= %.0f" % LOOP_MIN, loop >= LOOP_MIN)
+    for (pinned, k), (against_loop, against_awk) in batch.items():
+        if not pinned or k != "one call, all processors":
+            continue
+        verdict("5 one call on two processors against the loop of single runs", "%.1f" % against_loop,
+                ">= %.0f" % BATCH_LOOP_MIN, against_loop >= BATCH_LOOP_MIN)
+        verdict("5 one call on two processors against mawk's loop", "%.1f" % against_awk,
+                ">= %.0f" % BATCH_AWK_MIN, against_awk >= BATCH_AWK_MIN)
     if awk:
         verdict("4 against mawk, TZ %s (median of %d)" % (BERLIN, RUNS), "%.1f" % awk[BERLIN],
                 ">= %.0f" % AWK_MIN, awk[BERLIN] >= AWK_MIN)

@@ -3,7 +3,6 @@
 #include <climits>
 #include <initializer_list>
 
-#include "platform.h"
 
 namespace tabwerk {
 namespace {
@@ -55,10 +54,7 @@ bool StandardTime::from_library(std::int64_t year, std::int64_t month, int day, 
     tm.tm_min = minute;
     tm.tm_sec = second;
     tm.tm_isdst = 0;
-    const std::time_t r = std::mktime(&tm);
-    if (r == static_cast<std::time_t>(-1)) return false;
-    t = static_cast<std::int64_t>(r);
-    return true;
+    return library_mktime(library_, tm, t);
 }
 
 namespace {
@@ -75,7 +71,7 @@ constexpr int kQuietHours = 25;
 bool offset_at(std::int64_t t, std::int64_t& offset, int& isdst) {
     const std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
-    if (!platform::local_time(tt, tm) || tm.tm_sec > 59) return false;
+    if (!library_localtime(tt, tm) || tm.tm_sec > 59) return false;
     offset = local_count(tm) - t;
     isdst = tm.tm_isdst;
     return true;
@@ -179,7 +175,7 @@ void LocalTime::at_checked(std::int64_t t, LocalFields& out) {
         const std::time_t t0 = static_cast<std::time_t>(block * 3600);
         const std::time_t t1 = t0 + 3600;
         std::tm a{}, b{};
-        if (platform::local_time(t0, a) && platform::local_time(t1, b)) {
+        if (library_localtime(t0, a) && library_localtime(t1, b)) {
             local0_ = local_count(a);
             linear_ = local_count(b) - local0_ == 3600 && a.tm_sec < 60 && b.tm_sec < 60;
         }
@@ -190,7 +186,7 @@ void LocalTime::at_checked(std::int64_t t, LocalFields& out) {
     } else {
         const std::time_t tt = static_cast<std::time_t>(t);
         std::tm tm{};
-        if (!platform::local_time(tt, tm)) tm = std::tm{};
+        if (!library_localtime(tt, tm)) tm = std::tm{};
         // A leap second (tm_sec 60) cannot be expressed as a count; write the
         // fields as the library gives them.
         out.day_count = days_from_civil(std::int64_t{tm.tm_year} + 1900, tm.tm_mon + 1, tm.tm_mday);

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "time_library.h"
+
 namespace tabwerk {
 
 // Days from 1970-01-01 to the given date of the proleptic Gregorian calendar
@@ -54,8 +56,8 @@ private:
     struct Request {
         int year, month, day, hour, minute, second;
     };
-    static bool from_library(std::int64_t year, std::int64_t month, int day, int hour, int minute, int second,
-                             std::int64_t& t);
+    bool from_library(std::int64_t year, std::int64_t month, int day, int hour, int minute, int second,
+                      std::int64_t& t);
     void probe(std::int64_t block);
 
     std::int64_t block_ = INT64_MIN;  // local count / 3600 of the current block
@@ -79,6 +81,7 @@ private:
     bool hour_cached_ = false;
     int hour_ = 0;
     std::int64_t hour_local_ = 0;  // local count of the hour's start
+    MktimeState library_;          // what this conversion's calls left
 };
 
 // Local broken-down time of t, as localtime_r gives it.

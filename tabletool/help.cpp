@@ -28,7 +28,20 @@ const char* help_text() {
            "               Dezimalzeichen=); Vorgabe config.txt im aktuellen Verzeichnis.\n"
            "  zieldatei    die Tabelle; sie wird angelegt oder ersetzt, nie aber eine\n"
            "               der beiden Eingaben. Vorgabe temp.csv im aktuellen Verzeichnis.\n"
+#ifdef _WIN32
+           "Eine Rohdatei namens --help \xF6" "ffnet tabwerk als .\\--help.\n"
+#else
            "Eine Rohdatei namens --help \xF6" "ffnet tabwerk als ./--help.\n"
+#endif
+           "\n"
+           "tabwerk [-c configdatei] [-o zielordner] [-j anzahl] [--] rohdatei...\n"
+           "Viele Rohdateien in einem Aufruf, jede wie ein einzelner Lauf: die Tabelle\n"
+           "hat den Namen der Rohdatei mit .csv statt der letzten Endung.\n"
+           "  -c, --config      die Konfiguration; Vorgabe config.txt.\n"
+           "  -o, --output-dir  der Ordner der Tabellen; Vorgabe: neben der Rohdatei.\n"
+           "  -j, --jobs        so viele Dateien zugleich (1 bis 256); Vorgabe: die\n"
+           "                    Zahl der Prozessoren.\n"
+           "\n"
            "Mit Dezimalzeichen=44 schreibt tabwerk Dezimalkommas, wie sie eine deutsche\n"
            "Tabellenkalkulation liest; sonst beim Import den Punkt als\n"
            "Dezimaltrennzeichen angeben.\n"

@@ -165,12 +165,29 @@ public:
 
 TableFiles& system_table_files();
 
+// While one lives, system_table_files().sweep() lists each folder once and
+// goes by that list for every table of the folder (a call of many files).
+class SweepOnce {
+public:
+    SweepOnce();
+    ~SweepOnce();
+    SweepOnce(const SweepOnce&) = delete;
+    SweepOnce& operator=(const SweepOnce&) = delete;
+};
+
 // Makes the C library's mktime and localtime use the local zone: TZ where
 // the system reads it (POSIX), the system's zone on Windows.
 void use_local_zone();
 
 // localtime of t into out; false when the C library cannot convert it.
 bool local_time(std::time_t t, std::tm& out);
+
+// Whether the C library's mktime carries a state from one call to the next:
+// the offset its last answer had to the fields asked (glibc; see
+// time_library.h). set_mktime_state gives it that state, as a call with
+// such an answer would leave it; false when it cannot.
+bool mktime_has_state();
+bool set_mktime_state(std::int64_t offset);
 
 // Holds the stop signals back from the calling thread for its lifetime
 // (POSIX; nothing on Windows, where the console's stop comes on a thread of
@@ -187,6 +204,10 @@ private:
     // The thread's signal mask before (a sigset_t on POSIX).
     alignas(8) unsigned char before_[128];
 };
+
+// The processors this process may run on (its affinity, as taskset sets
+// it); at least 1.
+int processors();
 
 // Starts a thread that runs fn(arg). It takes none of the stop signals
 // (POSIX): they stay with the main thread, which sets up and clears the

@@ -1,15 +1,25 @@
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <exception>
 #include <new>
+#include <mutex>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "file_attributes.h"
 #include "platform.h"
@@ -77,12 +87,106 @@ bool set_file_times(const char* path, const FileTime& time) {
 
 namespace {
 
-// The temporary table to remove when a signal stops the process: a name in
-// the folder of pending_folder. Set and cleared with the stop signals
-// blocked, read only by the handler.
-const char* volatile pending_removal = nullptr;
-volatile int pending_folder = AT_FDCWD;
-std::string pending_text;
+// The temporary tables to remove when a signal stops the process: a name in
+// a folder for each thread that writes a table. The thread that converts
+// sets and clears its entry with the stop signals blocked; the handler may
+// still run on another thread meanwhile (several conversions at once), so
+// an entry is read as a whole or not at all: its count is odd while it
+// changes, and the handler waits for it to settle.
+constexpr std::size_t kPendingName = 1024;
+
+struct PendingEntry {
+    std::atomic<bool> owned{false};
+    std::atomic<unsigned> changes{0};
+    std::atomic<bool> set{false};
+    std::atomic<int> folder{AT_FDCWD};
+    std::atomic<char> name[kPendingName];
+};
+
+// A thread from each start_thread, the main thread and some spare.
+PendingEntry pending[264];
+
+// This thread's entry, taken at its first table and given back when it ends.
+struct PendingHold {
+    PendingEntry* entry = nullptr;
+    ~PendingHold() {
+        if (entry != nullptr) entry->owned.store(false);
+    }
+};
+thread_local PendingHold pending_hold;
+
+PendingEntry* pending_entry() {
+    if (pending_hold.entry != nullptr) return pending_hold.entry;
+    for (PendingEntry& e : pending) {
+        bool free = false;
+        if (e.owned.compare_exchange_strong(free, true)) return pending_hold.entry = &e;
+    }
+    return nullptr;
+}
+
+// Set by the handler before it reads the entries: a table begun after that
+// is not begun at all.
+std::atomic<bool> stopping{false};
+
+// A change of an entry: while it lasts the handler waits. going_on() is
+// false when the process is being stopped; nothing new is begun then.
+class PendingChange {
+public:
+    explicit PendingChange(PendingEntry& e) : e_(e) {
+        e_.changes.fetch_add(1);
+        going_on_ = !stopping.load();
+    }
+    ~PendingChange() { e_.changes.fetch_add(1, std::memory_order_release); }
+    PendingChange(const PendingChange&) = delete;
+    PendingChange& operator=(const PendingChange&) = delete;
+    bool going_on() const { return going_on_; }
+
+private:
+    PendingEntry& e_;
+    bool going_on_;
+};
+
+void set_pending(PendingEntry& e, int dir, const char* name) {
+    std::size_t i = 0;
+    for (; name[i] != '\0'; ++i) e.name[i].store(name[i], std::memory_order_relaxed);
+    e.name[i].store('\0', std::memory_order_relaxed);
+    e.folder.store(dir, std::memory_order_relaxed);
+    e.set.store(true, std::memory_order_relaxed);
+}
+
+void clear_pending() {
+    PendingEntry* const e = pending_hold.entry;
+    if (e == nullptr || !e->set.load(std::memory_order_relaxed)) return;
+    const PendingChange change(*e);
+    e->set.store(false, std::memory_order_relaxed);
+}
+
+// Async-signal-safe: every entry that is set, once it is not changing. A
+// change is a few system calls long; one that does not settle within two
+// seconds (a hung file system) is passed over.
+void remove_pending() {
+    stopping.store(true);
+    for (PendingEntry& e : pending) {
+        for (int tries = 0; tries < 2000; ++tries) {
+            const unsigned before = e.changes.load();
+            if (before % 2 == 0) {
+                const bool set = e.set.load(std::memory_order_relaxed);
+                const int dir = e.folder.load(std::memory_order_relaxed);
+                char name[kPendingName];
+                for (std::size_t i = 0; set && i < kPendingName; ++i)
+                    if ((name[i] = e.name[i].load(std::memory_order_relaxed)) == '\0') break;
+                name[kPendingName - 1] = '\0';
+                std::atomic_thread_fence(std::memory_order_acquire);
+                if (e.changes.load(std::memory_order_relaxed) == before) {
+                    if (set) unlinkat(dir, name, 0);
+                    break;
+                }
+            }
+            const struct timespec ms = {0, 1000000};
+            nanosleep(&ms, nullptr);
+        }
+    }
+}
 
 // Every signal whose default action ends the process and that a handler
 // may catch without hiding a fault of the program.
@@ -111,8 +215,7 @@ sigset_t stop_signals() {
 // Async-signal-safe: removes the temporary table, then ends the process
 // as the signal's default action does.
 extern "C" void on_stop_signal(int sig) {
-    const char* const path = pending_removal;
-    if (path != nullptr) unlinkat(pending_folder, path, 0);
+    remove_pending();
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -148,6 +251,52 @@ void catch_stop_signals() {
 }
 
 int fd_of(Handle h) { return static_cast<int>(h); }
+
+// The names in a folder that may be temporary tables left behind (any table's:
+// ".NAME.tabwerk-" and random_chars of [0-9a-z]). While a SweepOnce lives, a
+// folder is listed once: a call of many files sweeps a folder for each of its
+// tables, and listing a folder of hundreds of day files for each would cost
+// more than converting them. A file left after the listing, by a run stopped
+// meanwhile, is the next run's.
+struct Listed {
+    dev_t dev;
+    ino_t ino;
+    std::vector<std::string> names;
+};
+std::mutex listed_lock;
+int listing_once = 0;
+std::vector<Listed> listed;
+
+std::vector<std::string> leftovers(int dir, std::size_t random_chars) {
+    struct stat folder {};
+    if (fstat(dir, &folder) != 0) return {};
+    const std::lock_guard<std::mutex> hold(listed_lock);
+    for (const Listed& l : listed)
+        if (l.dev == folder.st_dev && l.ino == folder.st_ino) return l.names;
+    const int listing = again([&] { return openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (listing < 0) return {};
+    DIR* const entries = fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return {};
+    }
+    static constexpr char kMark[] = ".tabwerk-";
+    const std::size_t mark = sizeof kMark - 1;
+    Listed l{folder.st_dev, folder.st_ino, {}};
+    while (const dirent* e = readdir(entries)) {
+        const std::size_t len = std::strlen(e->d_name);
+        if (e->d_name[0] != '.' || len < mark + random_chars + 1) continue;
+        const char* const tail = e->d_name + len - random_chars;
+        if (std::strncmp(tail - mark, kMark, mark) != 0) continue;
+        bool ours = true;
+        for (const char* c = tail; *c != '\0'; ++c) ours = ours && ((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z'));
+        if (ours) l.names.emplace_back(e->d_name);
+    }
+    closedir(entries);
+    if (listing_once == 0) return std::move(l.names);
+    listed.push_back(std::move(l));
+    return listed.back().names;
+}
 
 std::string proc_name(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -272,45 +421,40 @@ public:
 
     std::size_t name_max(const Folder& folder) override {
         const long n = fpathconf(fd_of(folder.handle), _PC_NAME_MAX);
-        return n > 0 ? static_cast<std::size_t>(n) : 255;
+        // A temporary name must fit the entry the stop handler reads.
+        return n > 0 ? std::min(static_cast<std::size_t>(n), kPendingName - 1) : 255;
     }
 
+    // Seeded once a thread: a call of many files names hundreds of tables,
+    // and the system's source costs more than converting a small one.
     std::uint64_t random() override {
-        std::random_device device;
-        return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ (static_cast<std::uint64_t>(getpid()) << 20);
+        thread_local std::mt19937_64 names = [] {
+            std::random_device device;
+            return std::mt19937_64((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                                   (static_cast<std::uint64_t>(getpid()) << 20));
+        }();
+        return names();
     }
 
     void sweep(const Folder& folder, const char* prefix, std::size_t random_chars) override {
         const int dir = fd_of(folder.handle);
-        const int listing = again([&] { return openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-        if (listing < 0) return;
-        DIR* const entries = fdopendir(listing);
-        if (entries == nullptr) {
-            ::close(listing);
-            return;
-        }
         const std::size_t n = std::strlen(prefix);
-        while (const dirent* e = readdir(entries)) {
-            const char* const name = e->d_name;
-            if (std::strlen(name) != n + random_chars || std::strncmp(name, prefix, n) != 0) continue;
-            bool ours = true;
-            for (std::size_t i = n; i < n + random_chars; ++i)
-                ours = ours && ((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'z'));
+        for (const std::string& name : leftovers(dir, random_chars)) {
+            if (name.size() != n + random_chars || name.compare(0, n, prefix) != 0) continue;
             struct stat st {};
-            if (!ours || again([&] { return fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW); }) != 0 ||
+            if (again([&] { return fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0 ||
                 !S_ISREG(st.st_mode) || st.st_uid != geteuid())
                 continue;
-            const int fd =
-                again([&] { return openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+            const int fd = again(
+                [&] { return openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
             if (fd < 0) continue;
             // Held by a running tabwerk: its lock is taken right after the
             // file is made; the name must still be the file that was locked.
             // Where flock fails for want of locks, nothing is taken.
-            if (again([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0 && names(fd, dir, name))
-                again([&] { return unlinkat(dir, name, 0); });
+            if (again([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0 && names(fd, dir, name.c_str()))
+                again([&] { return unlinkat(dir, name.c_str(), 0); });
             ::close(fd);
         }
-        closedir(entries);
     }
 
     Made create_unnamed(const Folder& folder, bool fresh, Handle& out) override {
@@ -336,10 +480,14 @@ public:
     }
 
     Made create(const Folder& folder, const char* name, bool fresh, Handle& out) override {
-        std::string text = name;
         const int dir = fd_of(folder.handle);
+        PendingEntry* const entry = pending_entry();
+        if (entry == nullptr || std::strlen(name) >= kPendingName) return Made::failed;
         const StopsHeld held;
         catch_stop_signals();
+        // A stop on another thread waits until the new file is in the entry.
+        const PendingChange change(*entry);
+        if (!change.going_on()) return Made::failed;
         const int fd = again([&] {
             return openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
         });
@@ -357,24 +505,23 @@ public:
             ::close(fd);
             return Made::exists;
         }
-        pending_text.swap(text);
-        pending_folder = dir;
-        pending_removal = pending_text.c_str();
+        set_pending(*entry, dir, name);
         out = fd;
         return Made::ok;
     }
 
     Made give_name(Handle file, const Folder& folder, const char* name) override {
-        std::string text = name;
         const int dir = fd_of(folder.handle);
+        PendingEntry* const entry = pending_entry();
+        if (entry == nullptr || std::strlen(name) >= kPendingName) return Made::failed;
+        const std::string from = proc_name(fd_of(file));
         const StopsHeld held;
         catch_stop_signals();
-        const std::string from = proc_name(fd_of(file));
+        const PendingChange change(*entry);
+        if (!change.going_on()) return Made::failed;
         if (again([&] { return linkat(AT_FDCWD, from.c_str(), dir, name, AT_SYMLINK_FOLLOW); }) != 0)
             return errno == EEXIST ? Made::exists : Made::failed;
-        pending_text.swap(text);
-        pending_folder = dir;
-        pending_removal = pending_text.c_str();
+        set_pending(*entry, dir, name);
         return Made::ok;
     }
 
@@ -434,7 +581,7 @@ public:
         const int dir = fd_of(folder.handle);
         const StopsHeld held;
         if (again([&] { return renameat(dir, from, dir, to); }) != 0) return false;
-        pending_removal = nullptr;
+        clear_pending();
         return true;
     }
 
@@ -443,7 +590,7 @@ public:
     bool remove(const Folder& folder, const char* name) override {
         const StopsHeld held;
         const bool ok = again([&] { return unlinkat(fd_of(folder.handle), name, 0); }) == 0;
-        pending_removal = nullptr;
+        clear_pending();
         return ok;
     }
 
@@ -463,6 +610,63 @@ TableFiles& system_table_files() {
 }
 
 void use_local_zone() { tzset(); }
+
+namespace {
+char fixed_entry[40];
+
+// The environment's "TZ=..." entry itself, or null.
+char* zone_entry() {
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "TZ=", 3) == 0) return *e;
+    return nullptr;
+}
+}  // namespace
+
+int processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 1 ? static_cast<int>(online) : 1;
+}
+
+SweepOnce::SweepOnce() {
+    const std::lock_guard<std::mutex> hold(listed_lock);
+    ++listing_once;
+}
+
+SweepOnce::~SweepOnce() {
+    const std::lock_guard<std::mutex> hold(listed_lock);
+    if (--listing_once == 0) listed.clear();
+}
+
+bool mktime_has_state() { return true; }
+
+// One mktime in a zone of a fixed offset leaves glibc's state at that
+// offset; then the zone of before again, its entry put back as it was
+// (putenv keeps the string itself, so nothing is allocated and the zone
+// always comes back). POSIX writes the offset west of UTC positive, as the
+// state has it.
+bool set_mktime_state(std::int64_t offset) {
+    const std::int64_t a = offset < 0 ? -offset : offset;
+    if (a > 24 * 3600 + 59 * 60 + 59) return false;
+    std::snprintf(fixed_entry, sizeof fixed_entry, "TZ=FIX%c%d:%02d:%02d", offset < 0 ? '-' : '+',
+                  static_cast<int>(a / 3600), static_cast<int>(a / 60 % 60), static_cast<int>(a % 60));
+    char* const zone = zone_entry();
+    // Only a TZ that was not set needs a new entry, and may find no memory.
+    if (putenv(fixed_entry) != 0) return false;
+    tzset();
+    std::tm tm{};
+    tm.tm_year = 100;
+    tm.tm_mday = 1;
+    const bool ok = std::mktime(&tm) != static_cast<std::time_t>(-1);
+    if (zone != nullptr)
+        putenv(zone);
+    else
+        unsetenv("TZ");
+    tzset();
+    return ok;
+}
 
 bool local_time(std::time_t t, std::tm& out) { return localtime_r(&t, &out) != nullptr; }
 

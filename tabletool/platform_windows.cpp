@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
+#include <utility>
 
 #include "platform.h"
 
@@ -120,11 +122,36 @@ std::wstring wide(const char* path) {
 
 HANDLE handle_of(Handle h) { return reinterpret_cast<HANDLE>(h); }
 
-// The temporary table to remove when the console stops the process (Ctrl-C,
-// Ctrl-Break, the window closed). The console's handler runs in a thread
-// of its own; the lock keeps it from racing the rename.
+// The temporary tables to remove when the console stops the process
+// (Ctrl-C, Ctrl-Break, the window closed), one for each thread that writes
+// a table. The console's handler runs in a thread of its own; the lock keeps
+// it from racing a rename, and it keeps the lock, so that no table is begun
+// after it.
 SRWLOCK pending_lock = SRWLOCK_INIT;
-std::wstring pending_removal;
+std::vector<std::pair<DWORD, std::wstring>> pending_removal;
+
+class PendingHeld {
+public:
+    PendingHeld() { AcquireSRWLockExclusive(&pending_lock); }
+    ~PendingHeld() { ReleaseSRWLockExclusive(&pending_lock); }
+    PendingHeld(const PendingHeld&) = delete;
+    PendingHeld& operator=(const PendingHeld&) = delete;
+};
+
+// This thread's entry; call with the lock held.
+std::wstring* pending_entry() {
+    const DWORD me = GetCurrentThreadId();
+    for (auto& [thread, name] : pending_removal)
+        if (thread == me) return &name;
+    pending_removal.emplace_back(me, std::wstring());
+    return &pending_removal.back().second;
+}
+
+void clear_pending() {
+    const DWORD me = GetCurrentThreadId();
+    for (auto& [thread, name] : pending_removal)
+        if (thread == me) name.clear();
+}
 
 BOOL WINAPI on_console_stop(DWORD event) {
     switch (event) {
@@ -135,9 +162,10 @@ BOOL WINAPI on_console_stop(DWORD event) {
         case CTRL_SHUTDOWN_EVENT:
             AcquireSRWLockExclusive(&pending_lock);
             // Opened with FILE_SHARE_DELETE: gone when the process ends.
-            if (!pending_removal.empty()) DeleteFileW(pending_removal.c_str());
+            for (const auto& entry : pending_removal)
+                if (!entry.second.empty()) DeleteFileW(entry.second.c_str());
             pending_removal.clear();
-            ReleaseSRWLockExclusive(&pending_lock);
+            // Held to the end: the process ends after this handler.
             break;
         default: break;
     }
@@ -276,10 +304,14 @@ public:
 
     std::size_t name_max(const Folder&) override { return 255; }
 
+    // Seeded once a thread, as on POSIX.
     std::uint64_t random() override {
-        std::random_device device;
-        return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-               (static_cast<std::uint64_t>(GetCurrentProcessId()) << 20) ^ GetTickCount64();
+        thread_local std::mt19937_64 names = [] {
+            std::random_device device;
+            return std::mt19937_64((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                                   (static_cast<std::uint64_t>(GetCurrentProcessId()) << 20) ^ GetTickCount64());
+        }();
+        return names();
     }
 
     // An open temporary file keeps this exclusive open out: only the
@@ -320,13 +352,17 @@ public:
         static const bool caught = SetConsoleCtrlHandler(on_console_stop, TRUE) != 0;
         (void)caught;
         std::wstring name = wide((folder.path + file).c_str());
-        AcquireSRWLockExclusive(&pending_lock);
-        // No hidden attribute: the finished table would keep it.
-        const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        const DWORD e = GetLastError();
-        if (h != INVALID_HANDLE_VALUE) pending_removal.swap(name);
-        ReleaseSRWLockExclusive(&pending_lock);
+        HANDLE h;
+        DWORD e;
+        {
+            const PendingHeld held;
+            std::wstring* const entry = pending_entry();
+            // No hidden attribute: the finished table would keep it.
+            h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            e = GetLastError();
+            if (h != INVALID_HANDLE_VALUE) entry->swap(name);
+        }
         if (h == INVALID_HANDLE_VALUE) {
             switch (e) {
                 case ERROR_ACCESS_DENIED: return Made::refused;
@@ -367,10 +403,9 @@ public:
     bool replace(const Folder& folder, const char* from, const char* to, const char* spare) override {
         const std::wstring f = wide((folder.path + from).c_str()), t = wide((folder.path + to).c_str());
         const std::wstring b = wide((folder.path + spare).c_str());
-        AcquireSRWLockExclusive(&pending_lock);
+        const PendingHeld held;
         const bool ok = replace_file(f, t, b);
-        if (ok) pending_removal.clear();
-        ReleaseSRWLockExclusive(&pending_lock);
+        if (ok) clear_pending();
         return ok;
     }
 
@@ -379,10 +414,9 @@ public:
 
     bool remove(const Folder& folder, const char* name) override {
         const std::wstring p = wide((folder.path + name).c_str());
-        AcquireSRWLockExclusive(&pending_lock);
+        const PendingHeld held;
         const bool ok = DeleteFileW(p.c_str()) != 0;
-        pending_removal.clear();
-        ReleaseSRWLockExclusive(&pending_lock);
+        clear_pending();
         return ok;
     }
 
@@ -408,6 +442,24 @@ void use_local_zone() {
 }
 
 bool local_time(std::time_t t, std::tm& out) { return localtime_s(&out, &t) == 0; }
+
+int processors() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int n = 0;
+        for (; process != 0; process &= process - 1) ++n;
+        return n;
+    }
+    return 1;
+}
+
+// FindFirstFileW lists only the names of the table's prefix.
+SweepOnce::SweepOnce() = default;
+SweepOnce::~SweepOnce() = default;
+
+// The runtime's mktime answers from the fields alone.
+bool mktime_has_state() { return false; }
+bool set_mktime_state(std::int64_t) { return true; }
 
 StopsHeld::StopsHeld() = default;
 StopsHeld::~StopsHeld() = default;

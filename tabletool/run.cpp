@@ -1,57 +1,21 @@
 #include "run.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <ctime>
-#include <memory>
 #include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
-#include "config_reader.h"
-#include "console.h"
-#include "conversion_state.h"
+#include "batch_call.h"
+#include "batch_run.h"
+#include "conversion.h"
 #include "help.h"
-#include "line_reader.h"
 #include "platform.h"
-#include "record_loop.h"
-#include "row_writer.h"
-#include "table_file.h"
 
 namespace tabwerk {
 namespace {
 
-// Every message through the screen layer, on the screen at once.
-void say(const char* text) {
-    console::print(text);
-    console::flush();
-}
-
-void say(const char* pattern, const char* name) {
-    console::printf(pattern, name);
-    console::flush();
-}
-
-void say(const char* pattern, int n) {
-    console::printf(pattern, n);
-    console::flush();
-}
-
-platform::FileId id_of(std::FILE* f) {
-    platform::FileStatus st;
-    return platform::status_of(f, st) ? st.id : platform::FileId{};
-}
-
-struct CloseFile {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, CloseFile>;
-
-// A file that could not be opened for want of memory (its stream's
-// buffer) is not missing.
-bool no_memory_to_open() { return errno == ENOMEM; }
+// Where a Messages is not at hand yet.
+void say(const char* text) { Messages().say(text); }
 
 int convert(int argc, char** argv) {
     switch (info_request(argc, argv)) {
@@ -64,6 +28,12 @@ int convert(int argc, char** argv) {
     case InfoRequest::kNone:
         break;
     }
+    BatchCall call;
+    switch (read_batch_call(argc, argv, call)) {
+        case BatchWords::ok: return run_batch(call);
+        case BatchWords::usage: say(batch_usage_text()); return -1;
+        case BatchWords::not_batch: break;
+    }
     if (argc < 2) {
         say("Benutzung:\ntabwerk <rohdatei> [configdatei] [zieldatei]\n");
         return -1;
@@ -72,97 +42,12 @@ int convert(int argc, char** argv) {
     const char* const raw_path = argv[1];
     const std::string config_path = argc > 2 ? argv[2] : "config.txt";
 
-    File config(platform::open_read(config_path.c_str()));
-    if (config == nullptr) {
-        if (no_memory_to_open())
-            say("Nicht genug Arbeitsspeicher!\n");
-        else
-            say("Configdatei %s nicht gefunden!\n", config_path.c_str());
-        return -1;
-    }
-    const platform::FileId config_id = id_of(config.get());
-    ConversionState c;
-    ConfigCounts counts;
-    {
-        LineReader in(config.get(), std::size_t{1} << 16);
-        counts = read_config(in, c);
-    }
-    config.reset();
-    if (!counts.read_ok) {
-        say("Lesefehler in %s!\n", config_path.c_str());
-        return -1;
-    }
-    say("%d Spalten\n", counts.counted);
-    say(" %d gelesene Spalten\n", counts.stored);
-    print_listing(c);
-    say("Beginne mit konvertieren...\n");
-
-    platform::FileStatus src_stat{};  // the raw data file's
-    const bool have_status = platform::status_of(raw_path, src_stat);
-    // Closed after the reader, whose thread may still be reading it.
-    File raw(platform::open_read(raw_path));
-    if (raw == nullptr) {
-        if (no_memory_to_open())
-            say("Nicht genug Arbeitsspeicher!\n");
-        else
-            say("Eingabedatei %s konnte nicht ge\xF6" "ffnet werden!\n", raw_path);
-        return -1;
-    }
-    if (!have_status) platform::status_of(raw.get(), src_stat);
-    const platform::FileId raw_id = id_of(raw.get());
-
+    Messages messages;
+    Configuration config;
+    if (!read_configuration(config_path, config, messages)) return -1;
+    messages.say("Beginne mit konvertieren...\n");
     const std::string output_path = argc > 3 ? argv[3] : "temp.csv";
-    platform::FileStatus out_st;
-    if (platform::status_of(output_path.c_str(), out_st) &&
-        (platform::same_file(out_st.id, raw_id) || platform::same_file(out_st.id, config_id))) {
-        say("Zieldatei %s ist zugleich Eingabe- oder Configdatei!\n", output_path.c_str());
-        return -1;
-    }
-    TableFile table;
-    switch (table.open(output_path.c_str())) {
-        case TableStart::ready: break;
-        case TableStart::not_a_table:
-            say("Zieldatei %s ist keine Tabelle und bleibt erhalten!\n", output_path.c_str());
-            return -1;
-        case TableStart::unreadable:
-            say("Zieldatei %s ist nicht lesbar und bleibt erhalten!\n", output_path.c_str());
-            return -1;
-        case TableStart::cannot_create:
-            say("Zieldatei %s konnte nicht angelegt werden!\n", output_path.c_str());
-            return -1;
-    }
-    // The raw file is first read once the table is open.
-    // A file smaller than the usual block is read in one block of its size.
-    std::size_t block = std::size_t{1} << 17;
-    if (src_stat.regular && src_stat.size < block)
-        block = std::max<std::size_t>(4096, static_cast<std::size_t>(src_stat.size) + 1);
-    bool read_ok;
-    bool write_ok;
-    {
-        LineReader in(raw.get(), block, ReadAhead::automatic, c.separator != ',' ? Commas::to_points : Commas::kept);
-        TableWriter writer(table.sink());
-        writer.header(c);
-        read_ok = in.prime() && record_loop(in, c, writer);
-        write_ok = writer.finish();
-    }
-    raw.reset();
-    c = {};  // the column table's memory back before the table is finished
-    if (!read_ok) {
-        table.abandon();
-        say("Lesefehler in %s!\n", raw_path);
-        return -1;
-    }
-    const TableEnd end = write_ok ? table.finish(src_stat.known ? &src_stat.modified : nullptr) : TableEnd::write_failed;
-    table.abandon();
-    if (end == TableEnd::write_failed) {
-        say("Fehler beim Schreiben von %s!\n", output_path.c_str());
-        return -1;
-    }
-    if (end == TableEnd::refused) {
-        say("Zieldatei %s konnte nicht angelegt werden!\n", output_path.c_str());
-        return -1;
-    }
-    return 0;
+    return convert_file(config, std::move(config.state), raw_path, output_path, messages);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "target_program.h"
 #include "temp_dir.h"
@@ -46,8 +47,10 @@ std::vector<std::string> strays(const TempDir& dir) {
 
 bool native() { return testsupport::target_command(testsupport::tabwerk_program()).size() == 1; }
 
-// Starts tabwerk roh.txt cfg.txt out.csv in dir, output to /dev/null.
-pid_t start(const TempDir& dir, rlim_t file_limit = RLIM_INFINITY) {
+// Starts tabwerk with args (roh.txt cfg.txt out.csv) in dir, output to
+// /dev/null.
+pid_t start(const TempDir& dir, rlim_t file_limit = RLIM_INFINITY,
+            std::vector<std::string> args = {"roh.txt", "cfg.txt", "out.csv"}) {
     const std::string program = testsupport::tabwerk_program();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -59,7 +62,10 @@ pid_t start(const TempDir& dir, rlim_t file_limit = RLIM_INFINITY) {
         const struct rlimit size = {file_limit, file_limit};
         setrlimit(RLIMIT_FSIZE, &size);
         setenv("TZ", "UTC", 1);
-        execl(program.c_str(), program.c_str(), "roh.txt", "cfg.txt", "out.csv", static_cast<char*>(nullptr));
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     return pid;
@@ -72,10 +78,10 @@ int wait_for(pid_t pid) {
     return status;
 }
 
-void prepare(const TempDir& dir) {
+void prepare(const TempDir& dir, const std::string& raw = "roh.txt", std::streamoff size = 20 << 20) {
     dir.write("cfg.txt", "Kanal;Offset;Faktor;Ausgabe\nA;0;1;1\nB;0;1;1\nC;0;1;1\n");
     // About 20 MB of raw data.
-    std::ofstream f(dir.file("roh.txt"), std::ios::binary);
+    std::ofstream f(dir.file(raw), std::ios::binary);
     std::string block;
     for (int s = 0; s < 3600; ++s) {
         char line[64];
@@ -83,7 +89,7 @@ void prepare(const TempDir& dir) {
                       s % 60, s, s % 7, s % 13);
         block += line;
     }
-    while (f.tellp() < (20 << 20) - static_cast<std::streamoff>(block.size())) f << block;
+    while (f.tellp() < size - static_cast<std::streamoff>(block.size())) f << block;
 }
 
 TEST(TabwerkStops, KilledAtRandomMomentsLeavesOldOrNewTable) {
@@ -144,6 +150,56 @@ TEST(TabwerkStops, FileSizeLimitLeavesTheOldTable) {
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(slurp(dir.file("out.csv")), kOld);
     EXPECT_EQ(strays(dir), std::vector<std::string>{});
+}
+
+// Many files in one call, three at a time: every table is its old one or
+// its whole new one, and a stop that can be caught removes the temporary
+// files of all the conversions under way.
+TEST(TabwerkStops, BatchStoppedLeavesOldOrNewTables) {
+    if (!native()) GTEST_SKIP() << "stops are sent natively only";
+    TempDir dir;
+    std::vector<std::string> args = {"-c", "cfg.txt", "-j", "3"};
+    std::vector<std::string> tables;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "r" + std::to_string(i);
+        prepare(dir, name + ".txt", 4 << 20);
+        args.push_back(name + ".txt");
+        tables.push_back(name + ".csv");
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(wait_for(start(dir, RLIM_INFINITY, args)), 0);
+    const auto whole = std::chrono::steady_clock::now() - t0;
+    std::vector<std::string> fresh;
+    for (const std::string& t : tables) fresh.push_back(slurp(dir.file(t)));
+    ASSERT_GT(fresh[0].size(), 2u << 20);
+
+    std::mt19937 rng(std::random_device{}());
+    std::uniform_int_distribution<long> when(0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
+    const int signals[] = {SIGINT, SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGKILL, SIGINT, SIGTERM, SIGKILL, SIGINT};
+    for (const int sig : signals) {
+        SCOPED_TRACE(strsignal(sig));
+        for (const std::string& t : tables) dir.write(t, kOld);
+        const pid_t pid = start(dir, RLIM_INFINITY, args);
+        std::this_thread::sleep_for(std::chrono::microseconds(when(rng)));
+        kill(pid, sig);
+        const int status = wait_for(pid);
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), sig);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            const std::string table = slurp(dir.file(tables[i]));
+            EXPECT_TRUE(table == kOld || table == fresh[i]) << tables[i] << ": a torn table of " << table.size();
+        }
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            const std::string n = e.path().filename().string();
+            if (n == "cfg.txt" || (n[0] == 'r' && n.size() == 6)) continue;
+            EXPECT_EQ(sig, SIGKILL) << "left behind: " << n;
+            EXPECT_EQ(n.rfind(".r", 0), 0u) << n;
+            std::filesystem::remove(e.path());
+        }
+    }
 }
 
 }  // namespace

@@ -62,6 +62,12 @@ TEST_P(Info, HelpAnswersWithoutTouchingFiles) {
     EXPECT_TRUE(r.out.starts_with(kUsage)) << r.out;
     EXPECT_GT(r.out.size(), kUsage.size() + 100) << r.out;
     expect_plain_lines(r.out);
+    // The way to a raw file of that name as the system's shell writes it.
+    const std::string way = testsupport::target_windows() ? ".\\--help" : "./--help";
+    EXPECT_NE(r.out.find("als " + way + "."), std::string::npos) << r.out;
+    // The call of many files and the decimal comma are described.
+    EXPECT_NE(r.out.find("tabwerk [-c configdatei] [-o zielordner] [-j anzahl] [--] rohdatei...\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Dezimalzeichen=44"), std::string::npos);
     EXPECT_TRUE(box.names().empty());
 }
 

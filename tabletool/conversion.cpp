@@ -1,0 +1,160 @@
+#include "conversion.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "line_reader.h"
+#include "record_loop.h"
+#include "row_writer.h"
+#include "console.h"
+#include "table_file.h"
+
+namespace tabwerk {
+namespace {
+
+platform::FileId id_of(std::FILE* f) {
+    platform::FileStatus st;
+    return platform::status_of(f, st) ? st.id : platform::FileId{};
+}
+
+struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+}  // namespace
+
+// Every message through the screen layer, on the screen at once.
+void Messages::say(const char* text) {
+    if (keep_ != nullptr) {
+        keep_->append(text);
+        return;
+    }
+    console::print(text);
+    console::flush();
+}
+
+void Messages::say(const char* pattern, const char* name) {
+    if (keep_ != nullptr) {
+        const int n = std::snprintf(nullptr, 0, pattern, name);
+        if (n <= 0) return;
+        const std::size_t at = keep_->size();
+        keep_->resize(at + static_cast<std::size_t>(n) + 1);
+        std::snprintf(keep_->data() + at, static_cast<std::size_t>(n) + 1, pattern, name);
+        keep_->pop_back();
+        return;
+    }
+    console::printf(pattern, name);
+    console::flush();
+}
+
+void Messages::say(const char* pattern, int n) {
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, n);
+    say(text);
+}
+
+bool no_memory_to_open() { return errno == ENOMEM; }
+
+bool read_configuration(const std::string& path, Configuration& out, Messages& messages) {
+    out.path = path;
+    out.state = {};
+    File config(platform::open_read(path.c_str()));
+    if (config == nullptr) {
+        if (no_memory_to_open())
+            messages.say("Nicht genug Arbeitsspeicher!\n");
+        else
+            messages.say("Configdatei %s nicht gefunden!\n", path.c_str());
+        return false;
+    }
+    out.id = id_of(config.get());
+    ConfigCounts counts;
+    {
+        LineReader in(config.get(), std::size_t{1} << 16);
+        counts = read_config(in, out.state);
+    }
+    config.reset();
+    if (!counts.read_ok) {
+        messages.say("Lesefehler in %s!\n", path.c_str());
+        return false;
+    }
+    messages.say("%d Spalten\n", counts.counted);
+    messages.say(" %d gelesene Spalten\n", counts.stored);
+    print_listing(out.state);
+    return true;
+}
+
+int convert_file(const Configuration& config, ConversionState c, const char* raw_path,
+                 const std::string& output_path, Messages& messages) {
+    platform::FileStatus src_stat{};  // the raw data file's
+    const bool have_status = platform::status_of(raw_path, src_stat);
+    // Closed after the reader, whose thread may still be reading it.
+    File raw(platform::open_read(raw_path));
+    if (raw == nullptr) {
+        if (no_memory_to_open())
+            messages.say("Nicht genug Arbeitsspeicher!\n");
+        else
+            messages.say("Eingabedatei %s konnte nicht ge\xF6" "ffnet werden!\n", raw_path);
+        return -1;
+    }
+    if (!have_status) platform::status_of(raw.get(), src_stat);
+    const platform::FileId raw_id = id_of(raw.get());
+
+    platform::FileStatus out_st;
+    if (platform::status_of(output_path.c_str(), out_st) &&
+        (platform::same_file(out_st.id, raw_id) || platform::same_file(out_st.id, config.id))) {
+        messages.say("Zieldatei %s ist zugleich Eingabe- oder Configdatei!\n", output_path.c_str());
+        return -1;
+    }
+    TableFile table;
+    switch (table.open(output_path.c_str())) {
+        case TableStart::ready: break;
+        case TableStart::not_a_table:
+            messages.say("Zieldatei %s ist keine Tabelle und bleibt erhalten!\n", output_path.c_str());
+            return -1;
+        case TableStart::unreadable:
+            messages.say("Zieldatei %s ist nicht lesbar und bleibt erhalten!\n", output_path.c_str());
+            return -1;
+        case TableStart::cannot_create:
+            messages.say("Zieldatei %s konnte nicht angelegt werden!\n", output_path.c_str());
+            return -1;
+    }
+    // The raw file is first read once the table is open.
+    // A file smaller than the usual block is read in one block of its size.
+    std::size_t block = std::size_t{1} << 17;
+    if (src_stat.regular && src_stat.size < block)
+        block = std::max<std::size_t>(4096, static_cast<std::size_t>(src_stat.size) + 1);
+    bool read_ok;
+    bool write_ok;
+    {
+        LineReader in(raw.get(), block, ReadAhead::automatic, c.separator != ',' ? Commas::to_points : Commas::kept);
+        TableWriter writer(table.sink());
+        writer.header(c);
+        read_ok = in.prime() && record_loop(in, c, writer);
+        write_ok = writer.finish();
+    }
+    raw.reset();
+    c = {};  // the column table's memory back before the table is finished
+    if (!read_ok) {
+        table.abandon();
+        messages.say("Lesefehler in %s!\n", raw_path);
+        return -1;
+    }
+    const TableEnd end = write_ok ? table.finish(src_stat.known ? &src_stat.modified : nullptr) : TableEnd::write_failed;
+    table.abandon();
+    if (end == TableEnd::write_failed) {
+        messages.say("Fehler beim Schreiben von %s!\n", output_path.c_str());
+        return -1;
+    }
+    if (end == TableEnd::refused) {
+        messages.say("Zieldatei %s konnte nicht angelegt werden!\n", output_path.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+
+}  // namespace tabwerk

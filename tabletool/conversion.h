@@ -1,0 +1,50 @@
+// One raw file into its table, with a configuration read before: the table
+// test, the replacement, the file times, and every message on the way. A
+// single run and each file of a batch call go through here alike.
+#pragma once
+
+#include <string>
+
+#include "config_reader.h"
+#include "conversion_state.h"
+#include "platform.h"
+
+namespace tabwerk {
+
+// Where a conversion's messages go: the screen at once, or a text kept for
+// the conversion's turn (several conversions at once).
+class Messages {
+public:
+    Messages() = default;
+    explicit Messages(std::string& keep) : keep_(&keep) {}
+    void say(const char* text);
+    void say(const char* pattern, const char* name);
+    void say(const char* pattern, int n);
+
+private:
+    std::string* keep_ = nullptr;
+};
+
+// The configuration as read: its columns and settings, copied into each
+// conversion's state.
+struct Configuration {
+    std::string path;
+    platform::FileId id;
+    ConversionState state;
+};
+
+// Opens and reads the configuration, then shows its counts and listing.
+// False after its message when it cannot be read.
+bool read_configuration(const std::string& path, Configuration& out, Messages& messages);
+
+// Whether opening failed for want of memory (a stream's buffer), not for a
+// missing file.
+bool no_memory_to_open();
+
+// Converts raw_path into the table output_path with c, the configuration's
+// state (moved in by a single run, a copy for each file of many); 0, or -1
+// after the failure's message.
+int convert_file(const Configuration& config, ConversionState c, const char* raw_path,
+                 const std::string& output_path, Messages& messages);
+
+}  // namespace tabwerk

@@ -1,0 +1,31 @@
+// Conversions on up to N threads at once, their messages in the order of
+// the files: the calling thread prints each conversion's text as soon as it
+// and all before it are done, while the threads go on with the next files.
+// Nothing but the texts waits for its turn: a conversion's buffers are its
+// thread's, and at most N conversions run.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tabwerk {
+
+class OrderedRuns {
+public:
+    // Converts file i, appending what it says to text; true when the table
+    // was written. Runs on any of the threads, several at once.
+    virtual bool convert(std::size_t i, std::string& text) = 0;
+    // Shows file i's text; on the calling thread, in the order of i.
+    virtual void show(std::size_t i, const std::string& text, bool ok) = 0;
+
+protected:
+    ~OrderedRuns() = default;
+};
+
+// Runs files 0 .. count-1 on up to jobs threads (at least one: where the
+// system gives no thread the calling thread converts them itself). Returns
+// how many failed. A conversion that throws has failed, its text kept as
+// far as it got and "Nicht genug Arbeitsspeicher!" added for want of memory.
+std::size_t run_ordered(OrderedRuns& runs, std::size_t count, int jobs);
+
+}  // namespace tabwerk

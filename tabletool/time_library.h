@@ -1,0 +1,28 @@
+// The C library's zone functions, for conversions that run side by side.
+//
+// glibc's mktime starts its search from the offset its previous call found
+// (the answer minus the fields asked, as a count), so where a local time
+// happens twice its answer depends on that call. Each conversion keeps that
+// state of its own, and every call goes through here behind one lock: the
+// library is given the conversion's state before it is asked, and the
+// answers are those of a process that converts that file alone. A fresh
+// process's state is 0.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace tabwerk {
+
+struct MktimeState {
+    std::int64_t offset = 0;
+};
+
+// mktime of the fields (tm_isdst as given); false when it gives -1. t is
+// set only on success.
+bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t);
+
+// localtime of t; false when the library cannot convert it.
+bool library_localtime(std::time_t t, std::tm& out);
+
+}  // namespace tabwerk

@@ -1,0 +1,79 @@
+#include "ordered_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tabwerk {
+namespace {
+
+// Later files finish first; counts how many run at once.
+class Fake final : public OrderedRuns {
+public:
+    explicit Fake(std::size_t count) : count_(count) {}
+
+    bool convert(std::size_t i, std::string& text) override {
+        const int now = ++running_;
+        int seen = most_.load();
+        while (now > seen && !most_.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * static_cast<int>(count_ - i)));
+        text = "file " + std::to_string(i) + "\n";
+        --running_;
+        if (i == 3) throw std::bad_alloc();
+        return i % 5 != 4;
+    }
+
+    void show(std::size_t i, const std::string& text, bool ok) override {
+        const std::lock_guard<std::mutex> hold(lock_);
+        shown_.push_back(i);
+        texts_ += text;
+        oks_ += ok ? "+" : "-";
+    }
+
+    std::size_t count_;
+    std::atomic<int> running_{0};
+    std::atomic<int> most_{0};
+    std::mutex lock_;
+    std::vector<std::size_t> shown_;
+    std::string texts_;
+    std::string oks_;
+};
+
+class Jobs : public testing::TestWithParam<int> {};
+
+TEST_P(Jobs, ShowEveryFileInItsTurnWithAtMostNAtOnce) {
+    const int jobs = GetParam();
+    Fake fake(12);
+    const std::size_t failed = run_ordered(fake, 12, jobs);
+    std::vector<std::size_t> want(12);
+    for (std::size_t i = 0; i < want.size(); ++i) want[i] = i;
+    EXPECT_EQ(fake.shown_, want);
+    EXPECT_EQ(fake.oks_, "+++--++++-++");
+    EXPECT_EQ(failed, 3u);
+    // What a conversion said before it ran out of memory stays, the
+    // message after it.
+    EXPECT_NE(fake.texts_.find("file 3\nNicht genug Arbeitsspeicher!\nfile 4\n"), std::string::npos);
+    EXPECT_LE(fake.most_.load(), jobs);
+    if (jobs > 1) {
+        EXPECT_GT(fake.most_.load(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderedRuns, Jobs, testing::Values(1, 3, 8, 64),
+                         [](const testing::TestParamInfo<int>& i) { return "Jobs" + std::to_string(i.param); });
+
+TEST(OrderedRuns, NoFilesShowNothing) {
+    Fake fake(0);
+    EXPECT_EQ(run_ordered(fake, 0, 4), 0u);
+    EXPECT_TRUE(fake.shown_.empty());
+}
+
+}  // namespace
+}  // namespace tabwerk

@@ -60,31 +60,8 @@ bool StandardTime::from_library(std::int64_t year, std::int64_t month, int day, 
 namespace {
 
 // Standard time must run evenly from this many hours before an hour block to
-// as many after it for the block to be cached, and a line's answer must lie
-// this far from any change of the zone's offset for the line to be asked
-// again: more than the largest change of a UTC offset since 1970 (a whole
-// day, when Apia skipped 30 December 2011).
-constexpr int kQuietHours = 25;
-
-// The zone's offset (local count minus t, leap seconds included) and
-// daylight-saving flag at t.
-bool offset_at(std::int64_t t, std::int64_t& offset, int& isdst) {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    if (!library_localtime(tt, tm) || tm.tm_sec > 59) return false;
-    offset = local_count(tm) - t;
-    isdst = tm.tm_isdst;
-    return true;
-}
-
-// No change of the zone's offset within a day of t: a local time with this
-// answer has it whatever the library's previous call found.
-bool far_from_changes(std::int64_t t) {
-    std::int64_t o0, o1, o2;
-    int d0, d1, d2;
-    return offset_at(t - kQuietHours * 3600, o0, d0) && offset_at(t, o1, d1) &&
-           offset_at(t + kQuietHours * 3600, o2, d2) && o0 == o1 && o1 == o2 && d0 == d1 && d1 == d2;
-}
+// as many after it for the block to be cached (see far_from_changes).
+constexpr int kQuietHours = kQuietSeconds / 3600;
 
 }  // namespace
 

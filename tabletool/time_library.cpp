@@ -49,15 +49,52 @@ std::int64_t fields_count(const std::tm& tm) {
            std::int64_t{tm.tm_hour} * 3600 + std::int64_t{tm.tm_min} * 60 + tm.tm_sec;
 }
 
+// The zone's offset (local count minus t, leap seconds included) and
+// daylight-saving flag at t; the lock held.
+bool offset_at(std::int64_t t, std::int64_t& offset, int& isdst) {
+    std::tm tm{};
+    if (!platform::local_time(static_cast<std::time_t>(t), tm) || tm.tm_sec > 59) return false;
+    offset = (days_from_civil(std::int64_t{tm.tm_year} + 1900, tm.tm_mon + 1, tm.tm_mday) * 86400 +
+              tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) - t;
+    isdst = tm.tm_isdst;
+    return true;
+}
+
+// far_from_changes with the lock held.
+bool quiet_at(std::int64_t t) {
+    std::int64_t o0, o1, o2;
+    int d0, d1, d2;
+    return offset_at(t - kQuietSeconds, o0, d0) && offset_at(t, o1, d1) && offset_at(t + kQuietSeconds, o2, d2) &&
+           o0 == o1 && o1 == o2 && d0 == d1 && d1 == d2;
+}
+
 }  // namespace
+
+bool far_from_changes(std::int64_t t) {
+    const std::lock_guard<SpinLock> hold(library_lock);
+    return quiet_at(t);
+}
 
 bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t) {
     const std::lock_guard<SpinLock> hold(library_lock);
+    const std::int64_t asked = fields_count(fields);
     if (platform::mktime_has_state() && (!library_known || library_offset != state.offset)) {
+        // Asked as the library stands: an answer far from any change is the
+        // one this conversion's state would give too, and setting the state
+        // (the zone read again) is spared, as it mostly is at a file's first
+        // line.
+        std::tm trial = fields;
+        const std::time_t r = std::mktime(&trial);
+        if (r != static_cast<std::time_t>(-1) && quiet_at(r)) {
+            state.offset = static_cast<std::int64_t>(r) - asked;
+            library_known = true;
+            library_offset = state.offset;
+            t = static_cast<std::int64_t>(r);
+            return true;
+        }
         library_known = platform::set_mktime_state(state.offset);
         library_offset = state.offset;
     }
-    const std::int64_t asked = fields_count(fields);
     errno = 0;
     const std::time_t r = std::mktime(&fields);
     // -1 is also the answer for the second before 1970, which moves the

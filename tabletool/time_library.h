@@ -25,4 +25,11 @@ bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t);
 // localtime of t; false when the library cannot convert it.
 bool library_localtime(std::time_t t, std::tm& out);
 
+// No change of the zone's offset within kQuietSeconds of t: a local time
+// with this answer has it whatever the library's previous call found. More
+// than the largest change of a UTC offset since 1970 (a whole day, when Apia
+// skipped 30 December 2011).
+constexpr std::int64_t kQuietSeconds = 25 * 3600;
+bool far_from_changes(std::int64_t t);
+
 }  // namespace tabwerk

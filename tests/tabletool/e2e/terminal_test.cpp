@@ -136,16 +136,20 @@ TEST(Terminal, ProgressOfASlowPipe) {
     Sandbox box;
     box.write("cfg.txt", kConfig);
     ASSERT_EQ(mkfifo(box.path("roh.fifo").c_str(), 0600), 0);
-    const int lines = 20 * 6000;
+    // A block of the reader about every ten milliseconds, for a second and a
+    // half: many more blocks than progress lines.
+    const int bursts = 750;
+    const int burst_lines = 1000;
+    const int lines = bursts * burst_lines;
     std::thread feed([&] {
         std::FILE* f = std::fopen(box.path("roh.fifo").c_str(), "wb");
         if (f == nullptr) return;
         int t = 0;
-        for (int burst = 0; burst < 20; ++burst) {
-            for (int i = 0; i < 6000; ++i, ++t)
+        for (int burst = 0; burst < bursts; ++burst) {
+            for (int i = 0; i < burst_lines; ++i, ++t)
                 std::fprintf(f, "%02d.01.2010,%02d:%02d:%02d,1,\n", 1 + t / 86400, t / 3600 % 24, t / 60 % 60, t % 60);
             std::fflush(f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         std::fclose(f);
     });

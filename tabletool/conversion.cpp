@@ -95,7 +95,8 @@ void report_rows(const RowCounts& counts, bool closing_line, Messages& messages)
                       lines_word(rows, "Zeile", "Zeilen"), counts.gaps,
                       lines_word(counts.gaps, "L\xFC" "ckenzeile", "L\xFC" "ckenzeilen"), counts.skipped,
                       lines_word(counts.skipped, "Zeile", "Zeilen"));
-    if (counts.data == 0) messages.say("Keine Datenzeile erkannt: Passen Separator und Spalten der Configdatei zur Rohdatei?\n");
+    if (counts.data == 0)
+        messages.say("Keine Datenzeile erkannt: Passen Separator und Spalten der Configdatei zur Rohdatei?\n");
     if (rows + 1 > kSpreadsheetLines)
         messages.say("Die Tabelle hat %llu Zeilen; Tabellenkalkulationen lesen h\xF6" "chstens 1.048.576.\n", rows + 1);
 }

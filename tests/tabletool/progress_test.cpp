@@ -56,7 +56,8 @@ TEST(ReadProgress, FromTheFirstSecondAtMostTenTimesASecond) {
         p.erase();  // nothing left to erase
     }
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "\r  20 % (0,2 von 1,0 MB gelesen)\r  40 % (0,4 von 1,0 MB gelesen)\r" + std::string(31, ' ') + "\r");
+    EXPECT_EQ(out, "\r  20 % (0,2 von 1,0 MB gelesen)\r  40 % (0,4 von 1,0 MB gelesen)\r" + std::string(31, ' ') +
+                       "\r");
 }
 
 TEST(ScreenLine, ShorterTextBlanksTheRest) {
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"EachWordItsOwnNumber", {0, 1, 1}, true,
                    "1 Zeile geschrieben, davon 1 L\xFC" "ckenzeile; 1 Zeile \xFC" "bersprungen.\n"
                    "Keine Datenzeile erkannt: Passen Separator und Spalten der Configdatei zur Rohdatei?\n"},
-        ReportCase{"Plural", {2, 2, 2}, true, "4 Zeilen geschrieben, davon 2 L\xFC" "ckenzeilen; 2 Zeilen \xFC" "bersprungen.\n"},
+        ReportCase{"Plural", {2, 2, 2}, true,
+                   "4 Zeilen geschrieben, davon 2 L\xFC" "ckenzeilen; 2 Zeilen \xFC" "bersprungen.\n"},
         ReportCase{"NoClosingLine", {5, 0, 3}, false, ""},
         // With its header the table has just as many lines as fit.
         ReportCase{"AsManyLinesAsFit", {1048000, 575, 0}, false, ""},

@@ -58,9 +58,9 @@ TEST_P(OnTerminal, MessagesAndTable) {
         box.write(kRawName, kRaw);
         const RunResult r = box.run_on_terminal({raw_name, "cfg.txt", "out.csv"}, c.lc_all);
         // A complete run closes on a terminal with its counts.
-        const std::string closing = raw_name == kRawName
-                                        ? std::string("1 Zeile geschrieben, davon 0 L\xFC" "ckenzeilen; 0 Zeilen \xFC" "bersprungen.\n")
-                                        : "";
+        const std::string closing =
+            raw_name == kRawName ? "1 Zeile geschrieben, davon 0 L\xFC" "ckenzeilen; 0 Zeilen \xFC" "bersprungen.\n"
+                                 : "";
         EXPECT_EQ(r.out, c.utf8 ? utf8_out(raw_name) + console_utf8(closing) : bytes_out(raw_name) + closing);
         EXPECT_EQ(r.status, raw_name == kRawName ? 0 : 255);
         if (raw_name == kRawName) {

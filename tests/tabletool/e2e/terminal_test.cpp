@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         // ';' where the configuration expects ','.
         CountCase{"WrongSeparator", "Datum;Zeit;A\n15.01.2010;12:00:00;1;\n15.01.2010;12:00:10;2;\n",
                   "0 Zeilen geschrieben, davon 0 L\xFC" "ckenzeilen; 3 Zeilen \xFC" "bersprungen.\n" + kNoData},
-        CountCase{"EmptyRawFile", "", "0 Zeilen geschrieben, davon 0 L\xFC" "ckenzeilen; 0 Zeilen \xFC" "bersprungen.\n" + kNoData}),
+        CountCase{"EmptyRawFile", "",
+                  "0 Zeilen geschrieben, davon 0 L\xFC" "ckenzeilen; 0 Zeilen \xFC" "bersprungen.\n" + kNoData}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Data lines two seconds apart with Minzeit=1: a gap row before each but
@@ -158,8 +159,8 @@ TEST(Terminal, ProgressOfASlowPipe) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     feed.join();
     const Screen s = without_progress(r.out, " MB gelesen");
-    EXPECT_EQ(s.text, kPrelude + std::to_string(lines) + " Zeilen geschrieben, davon 0 L\xFC" "ckenzeilen; 0 Zeilen \xFC"
-                                                         "bersprungen.\n");
+    EXPECT_EQ(s.text, kPrelude + std::to_string(lines) +
+                          " Zeilen geschrieben, davon 0 L\xFC" "ckenzeilen; 0 Zeilen \xFC" "bersprungen.\n");
     EXPECT_GE(s.progress, 1) << r.out;
     // From the first second on, at most ten a second.
     EXPECT_LE(s.progress, static_cast<int>((seconds - 1) * 10) + 2) << r.out;

@@ -1,12 +1,15 @@
 #include "batch_run.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "conversion.h"
 #include "ordered_runs.h"
 #include "platform.h"
+#include "progress.h"
 #include "wildcards.h"
 
 namespace tabwerk {
@@ -59,7 +62,14 @@ int default_jobs() {
 
 class Conversions final : public OrderedRuns {
 public:
-    Conversions(const Configuration& config, const std::vector<Item>& items) : config_(config), items_(items) {}
+    // With a screen, progress tells how many of the files are done.
+    Conversions(const Configuration& config, const std::vector<Item>& items, bool screen)
+        : config_(config), items_(items), screen_(screen) {
+        if (screen_) {
+            progress_.emplace();
+            show_done(0);
+        }
+    }
 
     bool convert(std::size_t i, std::string& text) override {
         const Item& item = items_[i];
@@ -68,11 +78,15 @@ public:
             messages.say("%s ist die Configdatei und wird \xFC" "bergangen.\n", item.raw.c_str());
             return true;
         }
-        return convert_file(config_, config_.state, item.raw.c_str(), item.table, messages) == 0;
+        RowCounts counts;
+        const bool ok = convert_file(config_, config_.state, item.raw.c_str(), item.table, messages, &counts) == 0;
+        if (ok && screen_) report_rows(counts, false, messages);
+        return ok;
     }
 
     void show(std::size_t i, const std::string& text, bool ok) override {
         const Item& item = items_[i];
+        if (progress_) progress_->erase();
         Messages screen;
         if (!item.is_config) {
             const std::string line = item.raw + " -> " + item.table + "\n";
@@ -80,13 +94,25 @@ public:
             if (ok) ++written_;
         }
         if (!text.empty()) screen.say(text.c_str());
+        if (progress_) show_done(i + 1);
     }
+
+    // The progress away before the summary.
+    void end_progress() { progress_.reset(); }
 
     int written() const { return written_; }
 
 private:
+    void show_done(std::size_t done) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%d von %d Dateien", static_cast<int>(done), static_cast<int>(items_.size()));
+        progress_->show(text);
+    }
+
     const Configuration& config_;
     const std::vector<Item>& items_;
+    const bool screen_;  // read by the conversions' threads
+    std::optional<ScreenLine> progress_;
     int written_ = 0;
 };
 
@@ -147,8 +173,9 @@ int run_batch(const BatchCall& call) {
     screen.say("Beginne mit konvertieren...\n");
 
     const platform::SweepOnce sweep_once;
-    Conversions conversions(config, items);
+    Conversions conversions(config, items, console::output_is_console());
     const std::size_t failed = run_ordered(conversions, items.size(), call.jobs > 0 ? call.jobs : default_jobs());
+    conversions.end_progress();
     char summary[96];
     std::snprintf(summary, sizeof summary, "%d %s geschrieben, %d Fehler.\n", conversions.written(),
                   conversions.written() == 1 ? "Tabelle" : "Tabellen", static_cast<int>(failed));

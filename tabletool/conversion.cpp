@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "line_reader.h"
 #include "record_loop.h"
 #include "row_writer.h"
 #include "console.h"
+#include "progress.h"
 #include "table_file.h"
 
 namespace tabwerk {
@@ -57,6 +60,47 @@ void Messages::say(const char* pattern, int n) {
     say(text);
 }
 
+void Messages::say(const char* pattern, unsigned long long n) { sayf(pattern, n); }
+
+void Messages::sayf(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    if (keep_ == nullptr) {
+        console::vprintf(pattern, args);
+        console::flush();
+    } else {
+        char text[256];
+        const int n = std::vsnprintf(text, sizeof text, pattern, args);
+        if (n > 0) keep_->append(text, std::min(static_cast<std::size_t>(n), sizeof text - 1));
+    }
+    va_end(args);
+}
+
+bool Messages::on_screen() const { return keep_ == nullptr && console::output_is_console(); }
+
+namespace {
+
+// The word for a count: "Zeile" for one, "Zeilen" for any other.
+const char* lines_word(unsigned long long n, const char* one, const char* many) { return n == 1 ? one : many; }
+
+// The lines a spreadsheet reads, its header line among them.
+constexpr unsigned long long kSpreadsheetLines = 1048576;
+
+}  // namespace
+
+void report_rows(const RowCounts& counts, bool closing_line, Messages& messages) {
+    const unsigned long long rows = counts.data + counts.gaps;
+    if (closing_line)
+        messages.sayf("%llu %s geschrieben, davon %llu %s; %llu %s \xFC" "bersprungen.\n", rows,
+                      lines_word(rows, "Zeile", "Zeilen"), counts.gaps,
+                      lines_word(counts.gaps, "L\xFC" "ckenzeile", "L\xFC" "ckenzeilen"), counts.skipped,
+                      lines_word(counts.skipped, "Zeile", "Zeilen"));
+    if (counts.data == 0)
+        messages.say("Keine Datenzeile erkannt: Passen Separator und Spalten der Configdatei zur Rohdatei?\n");
+    if (rows + 1 > kSpreadsheetLines)
+        messages.say("Die Tabelle hat %llu Zeilen; Tabellenkalkulationen lesen h\xF6" "chstens 1.048.576.\n", rows + 1);
+}
+
 bool no_memory_to_open() { return errno == ENOMEM; }
 
 bool read_configuration(const std::string& path, Configuration& out, Messages& messages) {
@@ -88,7 +132,7 @@ bool read_configuration(const std::string& path, Configuration& out, Messages& m
 }
 
 int convert_file(const Configuration& config, ConversionState c, const char* raw_path,
-                 const std::string& output_path, Messages& messages) {
+                 const std::string& output_path, Messages& messages, RowCounts* counts) {
     platform::FileStatus src_stat{};  // the raw data file's
     const bool have_status = platform::status_of(raw_path, src_stat);
     // Closed after the reader, whose thread may still be reading it.
@@ -129,13 +173,18 @@ int convert_file(const Configuration& config, ConversionState c, const char* raw
         block = std::max<std::size_t>(4096, static_cast<std::size_t>(src_stat.size) + 1);
     bool read_ok;
     bool write_ok;
+    // Outlives the reader that it watches; erased before the next message.
+    std::optional<ReadProgress> progress;
+    if (messages.on_screen()) progress.emplace(src_stat.size, src_stat.regular);
     {
         LineReader in(raw.get(), block, ReadAhead::automatic, c.separator != ',' ? Commas::to_points : Commas::kept);
+        if (progress) in.watch(&*progress);
         TableWriter writer(table.sink());
         writer.header(c);
-        read_ok = in.prime() && record_loop(in, c, writer);
+        read_ok = in.prime() && record_loop(in, c, writer, counts);
         write_ok = writer.finish();
     }
+    progress.reset();
     raw.reset();
     c = {};  // the column table's memory back before the table is finished
     if (!read_ok) {

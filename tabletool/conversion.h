@@ -8,6 +8,7 @@
 #include "config_reader.h"
 #include "conversion_state.h"
 #include "platform.h"
+#include "record_loop.h"
 
 namespace tabwerk {
 
@@ -20,6 +21,12 @@ public:
     void say(const char* text);
     void say(const char* pattern, const char* name);
     void say(const char* pattern, int n);
+    void say(const char* pattern, unsigned long long n);
+    // A pattern with several values.
+    void sayf(const char* pattern, ...);
+    // Whether the text goes to a screen now: a terminal or a Windows console,
+    // not a pipe or a file, nor kept for later.
+    bool on_screen() const;
 
 private:
     std::string* keep_ = nullptr;
@@ -43,8 +50,14 @@ bool no_memory_to_open();
 
 // Converts raw_path into the table output_path with c, the configuration's
 // state (moved in by a single run, a copy for each file of many); 0, or -1
-// after the failure's message.
+// after the failure's message. counts, where given, gets the record loop's.
+// Shows how far the reading got when messages go to the screen.
 int convert_file(const Configuration& config, ConversionState c, const char* raw_path,
-                 const std::string& output_path, Messages& messages);
+                 const std::string& output_path, Messages& messages, RowCounts* counts = nullptr);
+
+// What a finished table holds, for the screen: with closing_line the counts
+// of rows and skipped lines, then a warning for a table without data rows
+// or with more lines than a spreadsheet reads.
+void report_rows(const RowCounts& counts, bool closing_line, Messages& messages);
 
 }  // namespace tabwerk

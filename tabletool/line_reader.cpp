@@ -63,6 +63,8 @@ LineReader::Filled LineReader::fill(char* block) const {
 }
 
 bool LineReader::refill() {
+    before_ += end_;
+    if (watch_ != nullptr) watch_->at_block(before_);
     pos_ = 0;
     end_ = 0;
     if (at_end_) return false;

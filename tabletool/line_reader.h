@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -43,6 +44,18 @@ enum class Commas { kept, to_points };
 // stored, so that the compiler does it 16 bytes at a time.
 void commas_to_points(char* p, char* end);
 
+// Told at each new block how far the reader got: off the lines' path, so
+// that watching the reading (the progress on the screen) costs nothing per
+// line.
+class BlockWatch {
+public:
+    // bytes: what the blocks before the new one held.
+    virtual void at_block(std::uint64_t bytes) = 0;
+
+protected:
+    ~BlockWatch() = default;
+};
+
 class LineReader {
 public:
     static constexpr std::size_t kReadAhead = 16;
@@ -71,6 +84,10 @@ public:
     }
 
     bool failed() const { return failed_; }
+    // Bytes handed out so far, counted from the file's start.
+    std::uint64_t position() const { return before_ + pos_; }
+    // Watches each refill from here on; nullptr for none.
+    void watch(BlockWatch* w) { watch_ = w; }
     bool changes_commas() const { return commas_ == Commas::to_points; }
 
 private:
@@ -119,6 +136,8 @@ private:
     std::size_t block_size_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    std::uint64_t before_ = 0;  // the bytes of the blocks before this one
+    BlockWatch* watch_ = nullptr;
     bool at_end_ = false;  // no further fread: end of file, Ctrl-Z or error
     bool failed_ = false;
     // The first NUL in the block from where it was last looked for, or end_:

@@ -70,7 +70,7 @@ struct Scaling {
 // keeps readable after it.
 static_assert(FieldShape::kReadAhead <= LineReader::kReadAhead);
 
-bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle) {
+bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCounts* counts) {
     const int separator = c.separator;
     const char sep = static_cast<char>(separator);
     // Where no number can run over the separator, a reading's field ends
@@ -108,8 +108,13 @@ bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle) {
     std::int64_t previous_time = 0;
     const std::int64_t gap = c.Minzeit;
 
+    // Counted in locals: a store through counts each line would be reloaded.
+    unsigned long long lines = 0;
+    unsigned long long data_rows = 0;
+    unsigned long long gap_rows = 0;
     Line line{};
     while (in.next(line)) {
+        ++lines;
         if (!line.terminated) break;  // a last line without line end is not used
         char* const text = line.text;
         std::size_t len = line.len;
@@ -185,13 +190,18 @@ bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle) {
         if (!clock.to_time(dt.date[2], dt.date[1], dt.date[0], dt.clock[0], dt.clock[1], dt.clock[2], t)) continue;
         if (t < 0 || t > 2147483647) continue;
 
-        if (gap > 0 && have_previous && t - previous_time > gap) Ausg(tabelle, c, static_cast<int>(t - gap));
+        if (gap > 0 && have_previous && t - previous_time > gap) {
+            Ausg(tabelle, c, static_cast<int>(t - gap));
+            ++gap_rows;
+        }
         c.werte.swap(spare);
         c.leer.swap(spare_empty);
         Ausg(tabelle, c, static_cast<int>(t));
+        ++data_rows;
         previous_time = t;
         have_previous = true;
     }
+    if (counts != nullptr) *counts = {data_rows, gap_rows, lines - data_rows};
     return !in.failed();
 }
 

@@ -9,11 +9,20 @@ namespace tabwerk {
 
 class TableWriter;
 
+// What a record loop made of the raw file: its rows (data and gap rows,
+// not the header) and the lines it read and wrote no row for.
+struct RowCounts {
+    unsigned long long data = 0;
+    unsigned long long gaps = 0;
+    unsigned long long skipped = 0;
+};
+
 // Reads raw data lines until the end of the file into c's readings and has
 // Ausg write their rows to tabelle (its header written from c). Returns
 // false when reading failed. A separator in c other than ',' makes the
 // lines' commas decimal points; a reader built with Commas::to_points has
-// changed them already (never give it ',').
-bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle);
+// changed them already (never give it ','). counts, where given, gets
+// what the loop wrote and passed over.
+bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCounts* counts = nullptr);
 
 }  // namespace tabwerk

@@ -47,7 +47,11 @@ int convert(int argc, char** argv) {
     if (!read_configuration(config_path, config, messages)) return -1;
     messages.say("Beginne mit konvertieren...\n");
     const std::string output_path = argc > 3 ? argv[3] : "temp.csv";
-    return convert_file(config, std::move(config.state), raw_path, output_path, messages);
+    RowCounts counts;
+    const int status = convert_file(config, std::move(config.state), raw_path, output_path, messages, &counts);
+    // On a screen only: a pipe or a file gets the messages of before.
+    if (status == 0 && messages.on_screen()) report_rows(counts, true, messages);
+    return status;
 }
 
 }  // namespace

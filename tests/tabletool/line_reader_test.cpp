@@ -134,3 +134,34 @@ TEST(LineEnd, FindsWhatMemchrFinds) {
         }
     }
 }
+
+namespace {
+
+// A watch sees each block begin at the bytes the blocks before held, and
+// the position counts what the lines handed out, read ahead or not.
+struct Watched final : tabwerk::BlockWatch {
+    std::vector<std::uint64_t> at;
+    void at_block(std::uint64_t bytes) override { at.push_back(bytes); }
+};
+
+TEST(LineReaderWatch, BlocksAndPosition) {
+    for (const tabwerk::ReadAhead ahead : {tabwerk::ReadAhead::never, tabwerk::ReadAhead::always}) {
+        SCOPED_TRACE(ahead == tabwerk::ReadAhead::never ? "never" : "always");
+        std::string bytes;
+        for (int i = 0; i < 10; ++i) bytes += "123456789\n";
+        testutil::MemFile f(bytes);
+        tabwerk::LineReader in(f.get(), 32, ahead);
+        Watched w;
+        in.watch(&w);
+        tabwerk::Line line{};
+        ASSERT_TRUE(in.next(line));
+        EXPECT_EQ(in.position(), 10u);
+        int lines = 1;
+        while (in.next(line)) ++lines;
+        EXPECT_EQ(lines, 10);
+        EXPECT_EQ(in.position(), 100u);
+        EXPECT_EQ(w.at, (std::vector<std::uint64_t>{0, 32, 64, 96, 100}));
+    }
+}
+
+}  // namespace

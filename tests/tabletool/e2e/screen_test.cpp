@@ -32,6 +32,12 @@ std::string utf8_out(const std::string& raw_name) {
     return s;
 }
 
+// Windows-1252 umlauts as a UTF-8 terminal shows them.
+std::string console_utf8(std::string s) {
+    for (std::size_t at; (at = s.find('\xFC')) != std::string::npos;) s.replace(at, 1, "\xC3\xBC");
+    return s;
+}
+
 struct TerminalCase {
     const char* name;
     const char* lc_all;
@@ -51,7 +57,11 @@ TEST_P(OnTerminal, MessagesAndTable) {
         box.write("cfg.txt", kConfig);
         box.write(kRawName, kRaw);
         const RunResult r = box.run_on_terminal({raw_name, "cfg.txt", "out.csv"}, c.lc_all);
-        EXPECT_EQ(r.out, c.utf8 ? utf8_out(raw_name) : bytes_out(raw_name));
+        // A complete run closes on a terminal with its counts.
+        const std::string closing =
+            raw_name == kRawName ? "1 Zeile geschrieben, davon 0 L\xFC" "ckenzeilen; 0 Zeilen \xFC" "bersprungen.\n"
+                                 : "";
+        EXPECT_EQ(r.out, c.utf8 ? utf8_out(raw_name) + console_utf8(closing) : bytes_out(raw_name) + closing);
         EXPECT_EQ(r.status, raw_name == kRawName ? 0 : 255);
         if (raw_name == kRawName) {
             EXPECT_EQ(box.read("out.csv"), "Datum;Zeit;Au\xDF" "en;L\xC3\xBC" "fter\r\n15.01.2010;12:00:00;1.0;2.0\r\n");

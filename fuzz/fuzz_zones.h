@@ -9,6 +9,8 @@
 #include <ctime>
 #include <cstring>
 
+#include "time_library.h"
+
 namespace fuzzutil {
 
 inline constexpr const char* kZones[] = {
@@ -29,13 +31,9 @@ inline void use_zone(std::size_t i) {
 }
 
 // mktime picks between the two instants of an hour that happens twice by
-// what its previous call found; runs that are compared start from this call.
-inline void reset_mktime() {
-    std::tm tm{};
-    tm.tm_year = 100;
-    tm.tm_mday = 15;
-    tm.tm_hour = 12;
-    std::mktime(&tm);
-}
+// what its previous call found; runs that are compared start as a fresh
+// process does, and tabwerk's own calls then give each conversion its state
+// whatever the reference's plain calls left.
+inline void reset_mktime() { tabwerk::fresh_library_state(); }
 
 }  // namespace fuzzutil

@@ -108,6 +108,12 @@ bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t) {
     return true;
 }
 
+void fresh_library_state() {
+    const std::lock_guard<SpinLock> hold(library_lock);
+    if (platform::mktime_has_state()) platform::set_mktime_state(0);
+    library_known = false;
+}
+
 bool library_localtime(std::time_t t, std::tm& out) {
     const std::lock_guard<SpinLock> hold(library_lock);
     return platform::local_time(t, out);

@@ -22,6 +22,11 @@ struct MktimeState {
 // set only on success.
 bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t);
 
+// For code that calls the C library's mktime itself (a test's reference of
+// plain calls): gives the library a fresh process's state, and has the next
+// call here give its conversion's state whatever was called in between.
+void fresh_library_state();
+
 // localtime of t; false when the library cannot convert it.
 bool library_localtime(std::time_t t, std::tm& out);
 

@@ -2,6 +2,7 @@
 // in zones with daylight saving time, half-hour shifts, changes of the
 // standard offset and leap seconds.
 #include "calendar.h"
+#include "time_library.h"
 
 #include <gtest/gtest.h>
 
@@ -48,24 +49,18 @@ struct Request {
 // mktime picks between the two instants of a doubled hour, and answers for
 // local times that never happen, by what its previous call found: the
 // library's answers are taken for the whole sequence first, then the cache's,
-// both after the same first call.
+// both from a fresh process's state.
 void expect_standard_times(const std::vector<Request>& requests) {
     std::vector<std::int64_t> want(requests.size());
     std::vector<bool> want_ok(requests.size());
-    std::tm first{};
-    first.tm_year = 100;
-    first.tm_mday = 15;
-    std::mktime(&first);
+    tabwerk::fresh_library_state();
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const Request& r = requests[i];
         std::int64_t t = 0;
         want_ok[i] = library_time(r.y, r.mo, r.d, r.h, r.mi, r.s, t);
         want[i] = t;
     }
-    first = std::tm{};
-    first.tm_year = 100;
-    first.tm_mday = 15;
-    std::mktime(&first);
+    tabwerk::fresh_library_state();
     tabwerk::StandardTime st;
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const Request& r = requests[i];

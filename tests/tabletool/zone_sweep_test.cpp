@@ -2,8 +2,9 @@
 // of the UTC offset from 1970 to 2038, converted by the calendar caches in
 // file order, must give what mktime and localtime_r give when called for each
 // line. Where an hour of standard time happens twice, mktime's choice depends
-// on its previous call, so both runs start from the same call and the caches
-// must keep the library's order of calls as it would be line by line.
+// on its previous call, so both runs start from a fresh process's state and
+// the caches must keep the library's order of calls as it would be line by
+// line.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "calendar.h"
+#include "time_library.h"
 
 namespace {
 
@@ -85,14 +87,8 @@ std::vector<Fields> lines_around_changes() {
     return lines;
 }
 
-// The same first call before both runs.
-void reset_library() {
-    std::tm tm{};
-    tm.tm_year = 100;
-    tm.tm_mday = 15;
-    tm.tm_hour = 12;
-    std::mktime(&tm);
-}
+// Both runs start as a fresh process does.
+void reset_library() { tabwerk::fresh_library_state(); }
 
 std::string row(std::int64_t t, bool ok) {
     if (!ok) return "-";

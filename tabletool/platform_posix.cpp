@@ -96,7 +96,7 @@ namespace {
 constexpr std::size_t kPendingName = 1024;
 
 struct PendingEntry {
-    std::atomic<bool> owned{false};
+    std::atomic<int> owned{0};  // a word: riscv64 swaps no byte without libatomic
     std::atomic<unsigned> changes{0};
     std::atomic<bool> set{false};
     std::atomic<int> folder{AT_FDCWD};
@@ -110,7 +110,7 @@ PendingEntry pending[264];
 struct PendingHold {
     PendingEntry* entry = nullptr;
     ~PendingHold() {
-        if (entry != nullptr) entry->owned.store(false);
+        if (entry != nullptr) entry->owned.store(0);
     }
 };
 thread_local PendingHold pending_hold;
@@ -118,8 +118,8 @@ thread_local PendingHold pending_hold;
 PendingEntry* pending_entry() {
     if (pending_hold.entry != nullptr) return pending_hold.entry;
     for (PendingEntry& e : pending) {
-        bool free = false;
-        if (e.owned.compare_exchange_strong(free, true)) return pending_hold.entry = &e;
+        int free = 0;
+        if (e.owned.compare_exchange_strong(free, 1)) return pending_hold.entry = &e;
     }
     return nullptr;
 }

@@ -17,16 +17,18 @@ namespace {
 class SpinLock {
 public:
     void lock() {
-        for (int spins = 0; busy_.exchange(true, std::memory_order_acquire); ++spins) {
-            while (busy_.load(std::memory_order_relaxed)) {
+        for (int spins = 0; busy_.exchange(1, std::memory_order_acquire) != 0; ++spins) {
+            while (busy_.load(std::memory_order_relaxed) != 0) {
                 if (++spins > 200) std::this_thread::yield();
             }
         }
     }
-    void unlock() { busy_.store(false, std::memory_order_release); }
+    void unlock() { busy_.store(0, std::memory_order_release); }
 
 private:
-    std::atomic<bool> busy_{false};
+    // A word, not a byte: some targets (riscv64) swap bytes only through
+    // libatomic.
+    std::atomic<int> busy_{0};
 };
 
 SpinLock library_lock;

@@ -68,9 +68,14 @@ BatchWords read_batch_call(int argc, char** argv, BatchCall& out) {
     return out.raw_files.empty() ? BatchWords::usage : BatchWords::ok;
 }
 
+std::size_t name_start(std::string_view path) {
+    std::size_t base = path.size();
+    while (base > 0 && !is_separator(path[base - 1])) --base;
+    return base;
+}
+
 std::string table_name_for(std::string_view raw_file, std::string_view output_dir) {
-    std::size_t base = raw_file.size();
-    while (base > 0 && !is_separator(raw_file[base - 1])) --base;
+    const std::size_t base = name_start(raw_file);
     std::string_view name = raw_file.substr(base);
     const std::size_t dot = name.rfind('.');
     // A leading dot starts a hidden name, not an extension.

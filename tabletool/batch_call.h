@@ -26,6 +26,10 @@ enum class BatchWords {
 
 BatchWords read_batch_call(int argc, char** argv, BatchCall& out);
 
+// Where the last component of a path begins (after '/', on Windows also
+// after '\\' or a drive's ':'); 0 for a plain name.
+std::size_t name_start(std::string_view path);
+
 // The table of a raw file: its name with the last extension replaced by
 // ".csv" (a.b.txt -> a.b.csv, messung -> messung.csv, .log -> .log.csv), in
 // output_dir when one is given, else beside the raw file.

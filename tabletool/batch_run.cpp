@@ -30,13 +30,7 @@ struct Place {
 };
 
 Place place_of(const std::string& table) {
-    std::size_t base = table.size();
-    while (base > 0 && table[base - 1] != '/'
-#ifdef _WIN32
-           && table[base - 1] != '\\' && table[base - 1] != ':'
-#endif
-    )
-        --base;
+    const std::size_t base = name_start(table);
     Place p;
     p.folder_text = base == 0 ? "." : table.substr(0, base);
     p.name = table.substr(base);

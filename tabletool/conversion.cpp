@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 
+#include "console.h"
 #include "line_reader.h"
+#include "progress.h"
 #include "record_loop.h"
 #include "row_writer.h"
-#include "console.h"
-#include "progress.h"
 #include "table_file.h"
 
 namespace tabwerk {
@@ -40,25 +40,9 @@ void Messages::say(const char* text) {
     console::flush();
 }
 
-void Messages::say(const char* pattern, const char* name) {
-    if (keep_ != nullptr) {
-        const int n = std::snprintf(nullptr, 0, pattern, name);
-        if (n <= 0) return;
-        const std::size_t at = keep_->size();
-        keep_->resize(at + static_cast<std::size_t>(n) + 1);
-        std::snprintf(keep_->data() + at, static_cast<std::size_t>(n) + 1, pattern, name);
-        keep_->pop_back();
-        return;
-    }
-    console::printf(pattern, name);
-    console::flush();
-}
+void Messages::say(const char* pattern, const char* name) { sayf(pattern, name); }
 
-void Messages::say(const char* pattern, int n) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, n);
-    say(text);
-}
+void Messages::say(const char* pattern, int n) { sayf(pattern, n); }
 
 void Messages::say(const char* pattern, unsigned long long n) { sayf(pattern, n); }
 
@@ -69,9 +53,17 @@ void Messages::sayf(const char* pattern, ...) {
         console::vprintf(pattern, args);
         console::flush();
     } else {
-        char text[256];
-        const int n = std::vsnprintf(text, sizeof text, pattern, args);
-        if (n > 0) keep_->append(text, std::min(static_cast<std::size_t>(n), sizeof text - 1));
+        // Measured first: a file name may be as long as the system allows.
+        va_list again;
+        va_copy(again, args);
+        const int n = std::vsnprintf(nullptr, 0, pattern, args);
+        if (n > 0) {
+            const std::size_t at = keep_->size();
+            keep_->resize(at + static_cast<std::size_t>(n) + 1);
+            std::vsnprintf(keep_->data() + at, static_cast<std::size_t>(n) + 1, pattern, again);
+            keep_->pop_back();
+        }
+        va_end(again);
     }
     va_end(args);
 }
@@ -204,6 +196,5 @@ int convert_file(const Configuration& config, ConversionState c, const char* raw
     }
     return 0;
 }
-
 
 }  // namespace tabwerk

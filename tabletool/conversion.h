@@ -22,8 +22,8 @@ public:
     void say(const char* pattern, const char* name);
     void say(const char* pattern, int n);
     void say(const char* pattern, unsigned long long n);
-    // A pattern with several values.
-    void sayf(const char* pattern, ...);
+    // A pattern with several values; every say() comes here.
+    void sayf(const char* pattern, ...) __attribute__((format(printf, 2, 3)));
     // Whether the text goes to a screen now: a terminal or a Windows console,
     // not a pipe or a file, nor kept for later.
     bool on_screen() const;

@@ -62,6 +62,19 @@ bool offset_at(std::int64_t t, std::int64_t& offset, int& isdst) {
     return true;
 }
 
+// Fields in their ranges, a day of their month: mktime searches for others in
+// a normalised form (the seconds cut to 0..59 first) whose search may pass a
+// change although the answer lies far from one.
+bool in_range(const std::tm& tm) {
+    if (tm.tm_sec < 0 || tm.tm_sec > 59 || tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_hour < 0 || tm.tm_hour > 23 ||
+        tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1)
+        return false;
+    const std::int64_t year = std::int64_t{tm.tm_year} + 1900;
+    const std::int64_t first = days_from_civil(year, tm.tm_mon + 1, 1);
+    const std::int64_t next = tm.tm_mon == 11 ? days_from_civil(year + 1, 1, 1) : days_from_civil(year, tm.tm_mon + 2, 1);
+    return tm.tm_mday <= next - first;
+}
+
 // far_from_changes with the lock held.
 bool quiet_at(std::int64_t t) {
     std::int64_t o0, o1, o2;
@@ -81,12 +94,12 @@ bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t) {
     const std::lock_guard<SpinLock> hold(library_lock);
     const std::int64_t asked = fields_count(fields);
     if (platform::mktime_has_state() && (!library_known || library_offset != state.offset)) {
-        // Asked as the library stands: an answer far from any change is the
-        // one this conversion's state would give too, and setting the state
-        // (the zone read again) is spared, as it mostly is at a file's first
-        // line.
+        // Asked as the library stands: for fields in their ranges an answer
+        // far from any change is the one this conversion's state would give
+        // too, and setting the state (the zone read again) is spared, as it
+        // mostly is at a file's first line.
         std::tm trial = fields;
-        const std::time_t r = std::mktime(&trial);
+        const std::time_t r = in_range(fields) ? std::mktime(&trial) : static_cast<std::time_t>(-1);
         if (r != static_cast<std::time_t>(-1) && quiet_at(r)) {
             state.offset = static_cast<std::int64_t>(r) - asked;
             library_known = true;

@@ -214,9 +214,13 @@ bool replace_file(const std::wstring& from, const std::wstring& to, const std::w
             case ERROR_INVALID_FUNCTION:
             case ERROR_INVALID_PARAMETER: break;
             // The old table is at backup, the new one kept its name: the old
-            // one goes back.
+            // one goes back, but never over a table that another run moved
+            // into the free name meanwhile (it told its user so); then the
+            // old one is no longer anybody's.
             case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
-                MoveFileExW(full_backup.c_str(), full_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+                if (!MoveFileExW(full_backup.c_str(), full_to.c_str(), MOVEFILE_WRITE_THROUGH) &&
+                    (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS))
+                    DeleteFileW(full_backup.c_str());
                 return false;
             // Held open, refused, or the new file could not be moved (both
             // keep their names): the old table stays as it was.

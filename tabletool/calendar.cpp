@@ -3,6 +3,8 @@
 #include <climits>
 #include <initializer_list>
 
+#include "platform.h"
+
 
 namespace tabwerk {
 namespace {
@@ -84,6 +86,68 @@ void StandardTime::probe(std::int64_t block) {
     shift_ = t0 - start;
 }
 
+// far_from_changes from the zone's offsets this conversion has seen.
+bool StandardTime::quiet(std::int64_t t) {
+    std::int64_t o0, o1, o2;
+    int d0, d1, d2;
+    return zone_.at(t - kQuietSeconds, o0, d0) && zone_.at(t, o1, d1) && zone_.at(t + kQuietSeconds, o2, d2) &&
+           o0 == o1 && o1 == o2 && d0 == d1 && d1 == d2;
+}
+
+bool StandardTime::ask_one_instant(std::int64_t local, std::int64_t& t) {
+    std::int64_t y;
+    int mo, d;
+    civil_from_days(floor_div(local, 86400), y, mo, d);
+    const int sod = static_cast<int>(local - floor_div(local, 86400) * 86400);
+    std::tm tm{};
+    tm.tm_year = static_cast<int>(y - 1900);
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = sod / 3600;
+    tm.tm_min = sod / 60 % 60;
+    tm.tm_sec = sod % 60;
+    tm.tm_isdst = 0;
+    return library_mktime_one_instant(tm, t);
+}
+
+// A local time near a change that exactly one instant has. glibc's mktime
+// finds that instant from any start; when its flag is the one asked (0) it
+// is the answer, otherwise the answer comes from a search of the instants
+// around it, the same from any start too. Either way the state that the
+// line-by-line calls leave is the answer's own, so no state of the library
+// needs to be set, and it needs no lock for long. Where such lines run
+// evenly over the hour block (its first and last second asked), the rest of
+// the block is taken from them.
+bool StandardTime::one_instant(std::int64_t local, std::int64_t& t) {
+    std::int64_t instant;
+    int isdst;
+    if (!zone_.only_instant(local, instant, isdst)) return false;
+    // Where time_t is 32 bits, mktime gives up near its ends.
+    if (sizeof(std::time_t) < 8 && (instant < INT32_MIN + 4 * 86400 || instant > INT32_MAX - 4 * 86400)) return false;
+    if (isdst == 0) {
+        t = instant;
+        return true;
+    }
+    const std::int64_t block = floor_div(local, 3600);
+    if (dst_block_ != block) {
+        dst_block_ = block;
+        dst_linear_ = false;
+        const std::int64_t start = block * 3600, last = start + 3599;
+        std::int64_t i0, i1, t0, t1;
+        int d0, d1;
+        if (zone_.only_instant(start, i0, d0) && zone_.only_instant(last, i1, d1) && d0 != 0 && d1 != 0 &&
+            i1 - i0 == 3599 && ask_one_instant(start, t0) && ask_one_instant(last, t1) && t1 - t0 == 3599) {
+            dst_linear_ = true;
+            dst_shift_ = t0 - start;
+        }
+    }
+    if (dst_linear_) {
+        t = local + dst_shift_;
+        return true;
+    }
+    return ask_one_instant(local, t);
+}
+
 bool StandardTime::to_time_checked(int year, int month, int day, int hour, int minute, int second, std::int64_t& t) {
     hour_cached_ = false;
     const bool usual = month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 &&
@@ -115,6 +179,15 @@ bool StandardTime::to_time_checked(int year, int month, int day, int hour, int m
             // mktime's answer for the second before 1970 is its error value.
             return t != -1;
         }
+        if (platform::mktime_has_state() && one_instant(local, t)) {
+            library_.offset = t - local;
+            library_exact_ = true;
+            previous_ = Request{year, month, day, hour, minute, second};
+            have_previous_ = true;
+            previous_cached_ = false;
+            repeatable_ = quiet(t);
+            return t != -1;
+        }
     }
 
     if (!library_exact_) {
@@ -139,7 +212,7 @@ bool StandardTime::to_time_checked(int year, int month, int day, int hour, int m
     // Fields outside their range are searched for in a normalised form (the
     // seconds cut to 0..59 first), which may lie near a change although the
     // answer does not: such a line is not asked again.
-    repeatable_ = usual && ok && far_from_changes(t);
+    repeatable_ = usual && ok && quiet(t);
     return ok;
 }
 

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "time_library.h"
+#include "zone_offsets.h"
 
 namespace tabwerk {
 
@@ -59,6 +60,9 @@ private:
     bool from_library(std::int64_t year, std::int64_t month, int day, int hour, int minute, int second,
                       std::int64_t& t);
     void probe(std::int64_t block);
+    bool one_instant(std::int64_t local, std::int64_t& t);
+    bool ask_one_instant(std::int64_t local, std::int64_t& t);
+    bool quiet(std::int64_t t);
 
     std::int64_t block_ = INT64_MIN;  // local count / 3600 of the current block
     bool probed_ = false;             // the block has been judged
@@ -82,6 +86,13 @@ private:
     int hour_ = 0;
     std::int64_t hour_local_ = 0;  // local count of the hour's start
     MktimeState library_;          // what this conversion's calls left
+    // Near a change of the offset: the zone's offsets, and for the hour
+    // block `dst_block_` whether lines in daylight-saving time (answered in
+    // standard time) run evenly from dst_shift_.
+    ZoneOffsets zone_;
+    std::int64_t dst_block_ = INT64_MIN;
+    bool dst_linear_ = false;
+    std::int64_t dst_shift_ = 0;
 };
 
 // Local broken-down time of t, as localtime_r gives it.

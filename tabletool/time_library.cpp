@@ -123,6 +123,26 @@ bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t) {
     return true;
 }
 
+bool library_mktime_one_instant(std::tm fields, std::int64_t& t) {
+    const std::lock_guard<SpinLock> hold(library_lock);
+    const std::int64_t asked = fields_count(fields);
+    errno = 0;
+    const std::time_t r = std::mktime(&fields);
+    if (r != static_cast<std::time_t>(-1) || errno == 0) {
+        library_known = true;
+        library_offset = static_cast<std::int64_t>(r) - asked;
+    }
+    if (r == static_cast<std::time_t>(-1)) return false;
+    t = static_cast<std::int64_t>(r);
+    return true;
+}
+
+bool library_offset_at(std::int64_t t, std::int64_t& offset, int& isdst) {
+    if (static_cast<std::int64_t>(static_cast<std::time_t>(t)) != t) return false;
+    const std::lock_guard<SpinLock> hold(library_lock);
+    return offset_at(t, offset, isdst);
+}
+
 void fresh_library_state() {
     const std::lock_guard<SpinLock> hold(library_lock);
     if (platform::mktime_has_state()) platform::set_mktime_state(0);

@@ -22,10 +22,21 @@ struct MktimeState {
 // set only on success.
 bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t);
 
+// mktime of fields in their ranges that exactly one instant has: the
+// library's search finds it from any start, so its answer is the same
+// whatever state a conversion gave it; the state it leaves is that answer's
+// (for the caller's MktimeState: t minus the fields as a count).
+bool library_mktime_one_instant(std::tm fields, std::int64_t& t);
+
 // For code that calls the C library's mktime itself (a test's reference of
 // plain calls): gives the library a fresh process's state, and has the next
 // call here give its conversion's state whatever was called in between.
 void fresh_library_state();
+
+// The zone's offset (local count minus t, leap seconds included) and
+// daylight-saving flag at t; false when the library cannot convert t or
+// gives a leap second.
+bool library_offset_at(std::int64_t t, std::int64_t& offset, int& isdst);
 
 // localtime of t; false when the library cannot convert it.
 bool library_localtime(std::time_t t, std::tm& out);

@@ -1,0 +1,95 @@
+#include "zone_offsets.h"
+
+#include "time_library.h"
+
+namespace tabwerk {
+namespace {
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// No zone's offset has been larger than this (at most 15 hours in the
+// zone data); an offset beyond it makes the window below too small.
+constexpr std::int64_t kLargestOffset = 26 * 3600;
+constexpr std::int64_t kWindowHours = kLargestOffset / 3600;
+
+}  // namespace
+
+const ZoneOffsets::Hour& ZoneOffsets::hour(std::int64_t index) {
+    Hour& h = hours_[static_cast<std::uint64_t>(index) % kHours];
+    if (h.index != index) {
+        h.index = index;
+        std::int64_t o0, o1;
+        int d0, d1;
+        h.even = library_offset_at(index * 3600, o0, d0) && library_offset_at(index * 3600 + 3600, o1, d1) &&
+                 o0 == o1 && d0 == d1;
+        h.offset = o0;
+        h.isdst = d0;
+    }
+    return h;
+}
+
+bool ZoneOffsets::at(std::int64_t t, std::int64_t& offset, int& isdst) {
+    const Hour& h = hour(floor_div(t, 3600));
+    if (h.even) {
+        offset = h.offset;
+        isdst = h.isdst;
+        return true;
+    }
+    return library_offset_at(t, offset, isdst);
+}
+
+// Every instant whose local count lies in the block is within the largest
+// offset of it: the offsets of those hours, each hour's start and end.
+bool ZoneOffsets::gather(std::int64_t local_block) {
+    block_ = local_block;
+    gathered_ = false;
+    offset_count_ = 0;
+    const std::int64_t first = local_block - kWindowHours - 1, last = local_block + kWindowHours + 1;
+    for (std::int64_t i = first; i <= last; ++i) {
+        std::int64_t o[2];
+        int d[2];
+        const Hour& h = hour(i);
+        int n = 1;
+        if (h.even) {
+            o[0] = h.offset;
+        } else {
+            if (!library_offset_at(i * 3600, o[0], d[0]) || !library_offset_at(i * 3600 + 3600, o[1], d[1]))
+                return false;
+            n = 2;
+        }
+        for (int k = 0; k < n; ++k) {
+            if (o[k] > kLargestOffset || o[k] < -kLargestOffset) return false;
+            bool seen = false;
+            for (int j = 0; j < offset_count_; ++j) seen = seen || offsets_[j] == o[k];
+            if (seen) continue;
+            if (offset_count_ == kMostOffsets) return false;
+            offsets_[offset_count_++] = o[k];
+        }
+    }
+    gathered_ = true;
+    return true;
+}
+
+bool ZoneOffsets::only_instant(std::int64_t local, std::int64_t& t, int& isdst) {
+    const std::int64_t block = floor_div(local, 3600);
+    if (block != block_) gather(block);
+    if (!gathered_) return false;
+    int found = 0;
+    for (int j = 0; j < offset_count_; ++j) {
+        const std::int64_t candidate = local - offsets_[j];
+        std::int64_t o;
+        int d;
+        if (!at(candidate, o, d)) return false;
+        if (o == offsets_[j]) {
+            if (++found > 1) return false;
+            t = candidate;
+            isdst = d;
+        }
+    }
+    return found == 1;
+}
+
+}  // namespace tabwerk

@@ -18,18 +18,11 @@ constexpr std::size_t kMostRead = kHeaderLimit + kRowWindow;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// [p, end) a cell's text as the row writer writes a reading (see
-// fixdec::write_tenths: one decimal, '-' whenever the sign bit is set).
-bool is_value(const char* p, const char* end) {
-    if (p == end) return true;  // no reading
-    const char* const q = p + (*p == '-' ? 1 : 0);
-    const std::size_t n = static_cast<std::size_t>(end - q);
-    if (n == 3 && (std::memcmp(q, "inf", 3) == 0 || std::memcmp(q, "nan", 3) == 0)) return true;
-    if (n < 3 || !is_digit(end[-1]) || (end[-2] != '.' && end[-2] != ',')) return false;
-    return std::all_of(q, end - 2, is_digit);
-}
-
-// [p, lf) a line before its LF: a row with a cell for each of `cells` names.
+// [p, lf) a line before its LF: a row with a cell for each of `cells` names,
+// each cell as the row writer writes a reading (see fixdec::write_tenths):
+// empty (no reading), inf or nan, or digits, a decimal mark ('.' or ',') and
+// one digit; with '-' before whenever the sign bit is set. One pass over the
+// line: the cells are a few bytes each.
 bool is_row(const char* p, const char* lf, std::size_t cells) {
     static constexpr char kStamp[] = "00.00.0000;00:00:00";
     constexpr std::size_t kStampLen = sizeof kStamp - 1;
@@ -43,10 +36,19 @@ bool is_row(const char* p, const char* lf, std::size_t cells) {
     for (std::size_t i = 0; i < cells; ++i) {
         if (c == end || *c != ';') return false;
         ++c;
-        const char* stop = static_cast<const char*>(std::memchr(c, ';', static_cast<std::size_t>(end - c)));
-        if (stop == nullptr) stop = end;
-        if (!is_value(c, stop)) return false;
-        c = stop;
+        if (c == end || *c == ';') continue;  // no reading
+        if (*c == '-') ++c;
+        if (end - c >= 3 && (std::memcmp(c, "inf", 3) == 0 || std::memcmp(c, "nan", 3) == 0) &&
+            (end - c == 3 || c[3] == ';')) {
+            c += 3;
+            continue;
+        }
+        const char* d = c;
+        while (d != end && is_digit(*d)) ++d;
+        if (d == c || end - d < 2 || (*d != '.' && *d != ',') || !is_digit(d[1])) return false;
+        d += 2;
+        if (d != end && *d != ';') return false;
+        c = d;
     }
     return c == end;
 }

@@ -234,10 +234,9 @@ extern "C" void on_stop_signal(int sig) {
 // driver's timer) stays its own. One call a signal at the start: setting
 // ours returns the old action, which goes back where it was not the
 // default. Called with the stop signals blocked, so none arrives between.
-void catch_stop_signals() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+// The conversions of a call of many files come here from their threads at
+// once: each goes on only when the handlers are in place.
+void install_stop_handlers() {
     const sigset_t set = stop_signals();
     struct sigaction act {};
     act.sa_handler = on_stop_signal;
@@ -248,6 +247,11 @@ void catch_stop_signals() {
         if (sigaction(sig, &act, &old) != 0) continue;
         if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) sigaction(sig, &old, nullptr);
     }
+}
+
+void catch_stop_signals() {
+    static const bool installed = (install_stop_handlers(), true);
+    (void)installed;
 }
 
 int fd_of(Handle h) { return static_cast<int>(h); }

@@ -118,9 +118,8 @@ bool StandardTime::ask_one_instant(std::int64_t local, std::int64_t& t) {
 // needs to be set, and it needs no lock for long. Where such lines run
 // evenly over the hour block (its first and last second asked), the rest of
 // the block is taken from them.
-bool StandardTime::one_instant(std::int64_t local, std::int64_t& t) {
+bool StandardTime::one_instant(std::int64_t local, std::int64_t& t, int& isdst) {
     std::int64_t instant;
-    int isdst;
     if (!zone_.only_instant(local, instant, isdst)) return false;
     // Where time_t is 32 bits, mktime gives up near its ends.
     if (sizeof(std::time_t) < 8 && (instant < INT32_MIN + 4 * 86400 || instant > INT32_MAX - 4 * 86400)) return false;
@@ -146,6 +145,38 @@ bool StandardTime::one_instant(std::int64_t local, std::int64_t& t) {
         return true;
     }
     return ask_one_instant(local, t);
+}
+
+// one_instant for a whole hour block at once, where its first and last
+// second are such lines with one flag, run evenly and agree on being far
+// from changes (a line in between is then too: no zone changes twice
+// within an hour); otherwise line by line.
+bool StandardTime::near_change(std::int64_t local, std::int64_t& t, bool& quiet_after) {
+    const std::int64_t block = floor_div(local, 3600);
+    if (near_block_ != block) {
+        near_block_ = block;
+        near_even_ = false;
+        const std::int64_t start = block * 3600, last = start + 3599;
+        std::int64_t a, b;
+        int d0, d1;
+        if (one_instant(start, a, d0) && one_instant(last, b, d1) && d0 == d1 && b - a == 3599) {
+            const bool q0 = quiet(a), q1 = quiet(b);
+            if (q0 == q1) {
+                near_even_ = true;
+                near_shift_ = a - start;
+                near_quiet_ = q0;
+            }
+        }
+    }
+    if (near_even_) {
+        t = local + near_shift_;
+        quiet_after = near_quiet_;
+        return true;
+    }
+    int isdst;
+    if (!one_instant(local, t, isdst)) return false;
+    quiet_after = quiet(t);
+    return true;
 }
 
 bool StandardTime::to_time_checked(int year, int month, int day, int hour, int minute, int second, std::int64_t& t) {
@@ -179,13 +210,14 @@ bool StandardTime::to_time_checked(int year, int month, int day, int hour, int m
             // mktime's answer for the second before 1970 is its error value.
             return t != -1;
         }
-        if (platform::mktime_has_state() && one_instant(local, t)) {
+        bool quiet_after;
+        if (platform::mktime_has_state() && near_change(local, t, quiet_after)) {
             library_.offset = t - local;
             library_exact_ = true;
             previous_ = Request{year, month, day, hour, minute, second};
             have_previous_ = true;
             previous_cached_ = false;
-            repeatable_ = quiet(t);
+            repeatable_ = quiet_after;
             return t != -1;
         }
     }

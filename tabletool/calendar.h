@@ -60,7 +60,8 @@ private:
     bool from_library(std::int64_t year, std::int64_t month, int day, int hour, int minute, int second,
                       std::int64_t& t);
     void probe(std::int64_t block);
-    bool one_instant(std::int64_t local, std::int64_t& t);
+    bool one_instant(std::int64_t local, std::int64_t& t, int& isdst);
+    bool near_change(std::int64_t local, std::int64_t& t, bool& quiet_after);
     bool ask_one_instant(std::int64_t local, std::int64_t& t);
     bool quiet(std::int64_t t);
 
@@ -90,6 +91,10 @@ private:
     // block `dst_block_` whether lines in daylight-saving time (answered in
     // standard time) run evenly from dst_shift_.
     ZoneOffsets zone_;
+    std::int64_t near_block_ = INT64_MIN;  // the hour block judged for near_change
+    bool near_even_ = false;
+    std::int64_t near_shift_ = 0;
+    bool near_quiet_ = false;
     std::int64_t dst_block_ = INT64_MIN;
     bool dst_linear_ = false;
     std::int64_t dst_shift_ = 0;

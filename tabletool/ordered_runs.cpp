@@ -1,6 +1,7 @@
 #include "ordered_runs.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -21,13 +22,13 @@ class Pool {
 public:
     Pool(OrderedRuns& runs, std::size_t count) : runs_(runs), results_(count) {}
 
-    // Takes the next file until none is left.
+    // Takes the next file until none is left; then shows what is due.
     void work() {
         for (;;) {
             std::size_t i;
             {
                 const std::lock_guard<std::mutex> hold(lock_);
-                if (next_ == results_.size()) return;
+                if (next_ == results_.size() || shown_failed_) return;
                 i = next_++;
             }
             std::string text;
@@ -46,34 +47,62 @@ public:
                 results_[i].ok = ok;
                 results_[i].done = true;
             }
-            done_.notify_all();
+            show_due();
         }
     }
 
-    // On the calling thread: each file's text in turn, as it is done.
-    std::size_t show_all() {
-        std::size_t failed = 0;
-        for (std::size_t i = 0; i < results_.size(); ++i) {
-            std::string text;
-            bool ok;
-            {
-                std::unique_lock<std::mutex> hold(lock_);
-                done_.wait(hold, [&] { return results_[i].done; });
-                text.swap(results_[i].text);
-                ok = results_[i].ok;
-            }
-            runs_.show(i, text, ok);
-            failed += ok ? 0 : 1;
-        }
-        return failed;
+    // Until every text is shown; what showing one threw comes out here.
+    std::size_t wait_all() {
+        std::unique_lock<std::mutex> hold(lock_);
+        all_shown_.wait(hold, [&] { return shown_ == results_.size(); });
+        return failed_;
+    }
+    void rethrow() const {
+        if (shown_failed_) std::rethrow_exception(shown_failed_);
     }
 
 private:
+    // The texts that are due, in order, shown by whichever thread finishes a
+    // file: one thread at a time, the others go on converting. No thread
+    // waits to be woken for each file.
+    void show_due() {
+        std::unique_lock<std::mutex> hold(lock_);
+        if (showing_) return;  // that thread finds this text too
+        showing_ = true;
+        while (shown_ < results_.size() && results_[shown_].done && !shown_failed_) {
+            const std::size_t i = shown_;
+            std::string text;
+            text.swap(results_[i].text);
+            const bool ok = results_[i].ok;
+            hold.unlock();
+            std::exception_ptr failure;
+            try {
+                runs_.show(i, text, ok);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            hold.lock();
+            if (failure) {
+                shown_failed_ = failure;
+                shown_ = results_.size();
+                break;
+            }
+            ++shown_;
+            failed_ += ok ? 0 : 1;
+        }
+        showing_ = false;
+        if (shown_ == results_.size()) all_shown_.notify_all();
+    }
+
     OrderedRuns& runs_;
     std::mutex lock_;
-    std::condition_variable done_;
+    std::condition_variable all_shown_;
     std::vector<Result> results_;
     std::size_t next_ = 0;
+    std::size_t shown_ = 0;
+    bool showing_ = false;
+    std::size_t failed_ = 0;
+    std::exception_ptr shown_failed_;
 };
 
 }  // namespace
@@ -90,8 +119,9 @@ std::size_t run_ordered(OrderedRuns& runs, std::size_t count, int jobs) {
     }
     // No thread at all: one file after the other here.
     if (threads.empty()) pool.work();
-    const std::size_t failed = pool.show_all();
+    const std::size_t failed = pool.wait_all();
     for (std::thread& t : threads) t.join();
+    pool.rethrow();
     return failed;
 }
 

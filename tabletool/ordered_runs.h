@@ -1,6 +1,7 @@
 // Conversions on up to N threads at once, their messages in the order of
-// the files: the calling thread prints each conversion's text as soon as it
-// and all before it are done, while the threads go on with the next files.
+// the files: each conversion's text is shown as soon as it and all before it
+// are done, by the thread that finished the last of them, while the others
+// go on with the next files.
 // Nothing but the texts waits for its turn: a conversion's buffers are its
 // thread's, and at most N conversions run.
 #pragma once
@@ -15,7 +16,9 @@ public:
     // Converts file i, appending what it says to text; true when the table
     // was written. Runs on any of the threads, several at once.
     virtual bool convert(std::size_t i, std::string& text) = 0;
-    // Shows file i's text; on the calling thread, in the order of i.
+    // Shows file i's text, in the order of i: on one thread at a time, any
+    // of them. What it throws ends the run: no file after it is begun, and
+    // run_ordered throws it once the threads are done.
     virtual void show(std::size_t i, const std::string& text, bool ok) = 0;
 
 protected:

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <string>
@@ -23,7 +24,8 @@ public:
         int seen = most_.load();
         while (now > seen && !most_.compare_exchange_weak(seen, now)) {
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2 * static_cast<int>(count_ - i)));
+        std::this_thread::sleep_for(even_ ? std::chrono::milliseconds(1)
+                                          : std::chrono::milliseconds(2 * static_cast<int>(count_ - i)));
         text = "file " + std::to_string(i) + "\n";
         --running_;
         if (i == 3) throw std::bad_alloc();
@@ -31,13 +33,27 @@ public:
     }
 
     void show(std::size_t i, const std::string& text, bool ok) override {
-        const std::lock_guard<std::mutex> hold(lock_);
-        shown_.push_back(i);
-        texts_ += text;
-        oks_ += ok ? "+" : "-";
+        // Shown from any thread, but never two at once.
+        if (++showing_ != 1) overlapped_ = true;
+        if (i == throw_at_) {
+            --showing_;
+            throw std::bad_alloc();
+        }
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            shown_.push_back(i);
+            texts_ += text;
+            oks_ += ok ? "+" : "-";
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        --showing_;
     }
 
     std::size_t count_;
+    std::size_t throw_at_ = SIZE_MAX;
+    bool even_ = false;  // every file as long: they finish while texts are shown
+    std::atomic<int> showing_{0};
+    std::atomic<bool> overlapped_{false};
     std::atomic<int> running_{0};
     std::atomic<int> most_{0};
     std::mutex lock_;
@@ -64,6 +80,28 @@ TEST_P(Jobs, ShowEveryFileInItsTurnWithAtMostNAtOnce) {
     if (jobs > 1) {
         EXPECT_GT(fake.most_.load(), 1);
     }
+    EXPECT_FALSE(fake.overlapped_.load());
+}
+
+TEST_P(Jobs, ShowOneTextAtATimeWhileFilesFinish) {
+    Fake fake(60);
+    fake.even_ = true;
+    run_ordered(fake, 60, GetParam());
+    std::vector<std::size_t> want(60);
+    for (std::size_t i = 0; i < want.size(); ++i) want[i] = i;
+    EXPECT_EQ(fake.shown_, want);
+    EXPECT_FALSE(fake.overlapped_.load());
+}
+
+// A text that cannot be shown (no memory for it) ends the call: the texts
+// after it are not shown, and the failure comes out of run_ordered once
+// every thread is done.
+TEST_P(Jobs, AShowThatFailsEndsTheRun) {
+    Fake fake(12);
+    fake.throw_at_ = 5;
+    EXPECT_THROW(run_ordered(fake, 12, GetParam()), std::bad_alloc);
+    EXPECT_EQ(fake.shown_, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(fake.running_.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OrderedRuns, Jobs, testing::Values(1, 3, 8, 64),

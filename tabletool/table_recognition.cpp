@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "field_shape.h"
+
 namespace tabwerk {
 namespace {
 
@@ -23,12 +25,29 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // empty (no reading), inf or nan, or digits, a decimal mark ('.' or ',') and
 // one digit; with '-' before whenever the sign bit is set. One pass over the
 // line: the cells are a few bytes each.
+// The 19 bytes of a stamp DD.MM.YYYY;hh:mm:ss as three words of eight, at 0,
+// 8 and 11: each has its two separators at bytes 2 and 5 and digits around
+// them, the separators put to '0' for the eight-digit test.
+bool is_stamp(const char* p) {
+    using namespace shape_detail;
+    constexpr std::uint64_t kSeparators = 0xFFull << 16 | 0xFFull << 40;
+    constexpr std::uint64_t kZeros = kOnes * '0';
+    constexpr std::uint64_t kWant[3] = {
+        std::uint64_t{'.'} << 16 | std::uint64_t{'.'} << 40,
+        std::uint64_t{';'} << 16 | std::uint64_t{':'} << 40,
+        std::uint64_t{':'} << 16 | std::uint64_t{':'} << 40,
+    };
+    constexpr int kAt[3] = {0, 8, 11};
+    for (int k = 0; k < 3; ++k) {
+        const std::uint64_t w = load_word(p + kAt[k]);
+        if ((w & kSeparators) != kWant[k] || !eight_digits((w & ~kSeparators) | (kZeros & kSeparators))) return false;
+    }
+    return true;
+}
+
 bool is_row(const char* p, const char* lf, std::size_t cells) {
-    static constexpr char kStamp[] = "00.00.0000;00:00:00";
-    constexpr std::size_t kStampLen = sizeof kStamp - 1;
-    if (static_cast<std::size_t>(lf - p) < kStampLen + 1 || lf[-1] != '\r') return false;
-    for (std::size_t i = 0; i < kStampLen; ++i)
-        if (kStamp[i] == '0' ? !is_digit(p[i]) : p[i] != kStamp[i]) return false;
+    constexpr std::size_t kStampLen = 19;
+    if (static_cast<std::size_t>(lf - p) < kStampLen + 1 || lf[-1] != '\r' || !is_stamp(p)) return false;
     const char* const end = lf - 1;
     const char* c = p + kStampLen;
     // Every cell takes a byte at least: a line with too many names for its

@@ -21,19 +21,21 @@ const ZoneOffsets::Hour& ZoneOffsets::hour(std::int64_t index) {
     Hour& h = hours_[static_cast<std::uint64_t>(index) % kHours];
     if (h.index != index) {
         h.index = index;
-        std::int64_t o0, o1;
-        int d0, d1;
-        h.even = library_offset_at(index * 3600, o0, d0) && library_offset_at(index * 3600 + 3600, o1, d1) &&
-                 o0 == o1 && d0 == d1;
-        h.offset = o0;
-        h.isdst = d0;
+        h.known = library_offset_at(index * 3600, h.offset, h.isdst);
     }
     return h;
 }
 
+bool ZoneOffsets::even(std::int64_t index) {
+    const Hour next = hour(index + 1);
+    const Hour& h = hour(index);
+    return h.known && next.known && h.offset == next.offset && h.isdst == next.isdst;
+}
+
 bool ZoneOffsets::at(std::int64_t t, std::int64_t& offset, int& isdst) {
-    const Hour& h = hour(floor_div(t, 3600));
-    if (h.even) {
+    const std::int64_t index = floor_div(t, 3600);
+    if (even(index)) {
+        const Hour& h = hour(index);
         offset = h.offset;
         isdst = h.isdst;
         return true;
@@ -42,32 +44,22 @@ bool ZoneOffsets::at(std::int64_t t, std::int64_t& offset, int& isdst) {
 }
 
 // Every instant whose local count lies in the block is within the largest
-// offset of it: the offsets of those hours, each hour's start and end.
+// offset of it: the offsets of those hours, each hour's start and end (the
+// next hour's start).
 bool ZoneOffsets::gather(std::int64_t local_block) {
     block_ = local_block;
     gathered_ = false;
     offset_count_ = 0;
     const std::int64_t first = local_block - kWindowHours - 1, last = local_block + kWindowHours + 1;
-    for (std::int64_t i = first; i <= last; ++i) {
-        std::int64_t o[2];
-        int d[2];
+    // Each hour's start and end: the starts of this hour and the next.
+    for (std::int64_t i = first; i <= last + 1; ++i) {
         const Hour& h = hour(i);
-        int n = 1;
-        if (h.even) {
-            o[0] = h.offset;
-        } else {
-            if (!library_offset_at(i * 3600, o[0], d[0]) || !library_offset_at(i * 3600 + 3600, o[1], d[1]))
-                return false;
-            n = 2;
-        }
-        for (int k = 0; k < n; ++k) {
-            if (o[k] > kLargestOffset || o[k] < -kLargestOffset) return false;
-            bool seen = false;
-            for (int j = 0; j < offset_count_; ++j) seen = seen || offsets_[j] == o[k];
-            if (seen) continue;
-            if (offset_count_ == kMostOffsets) return false;
-            offsets_[offset_count_++] = o[k];
-        }
+        if (!h.known || h.offset > kLargestOffset || h.offset < -kLargestOffset) return false;
+        bool seen = false;
+        for (int j = 0; j < offset_count_; ++j) seen = seen || offsets_[j] == h.offset;
+        if (seen) continue;
+        if (offset_count_ == kMostOffsets) return false;
+        offsets_[offset_count_++] = h.offset;
     }
     gathered_ = true;
     return true;

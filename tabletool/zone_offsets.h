@@ -23,16 +23,20 @@ public:
     bool only_instant(std::int64_t local, std::int64_t& t, int& isdst);
 
 private:
+    // The library's answer at the start of a UTC hour.
     struct Hour {
         std::int64_t index = INT64_MIN;
-        bool even = false;  // one offset and flag for the whole hour
+        bool known = false;
         std::int64_t offset = 0;
         int isdst = 0;
     };
     const Hour& hour(std::int64_t index);
+    // One offset and flag for the whole hour: its start and the next hour's
+    // start agree.
+    bool even(std::int64_t index);
     bool gather(std::int64_t local_block);
 
-    static constexpr int kHours = 64;  // more than the window below
+    static constexpr int kHours = 64;  // more than the window of gather()
     Hour hours_[kHours];
     // The offsets the zone takes on the instants whose local time may lie
     // in the local hour block `block_`.

@@ -244,7 +244,7 @@ bool StandardTime::to_time_checked(int year, int month, int day, int hour, int m
     // Fields outside their range are searched for in a normalised form (the
     // seconds cut to 0..59 first), which may lie near a change although the
     // answer does not: such a line is not asked again.
-    repeatable_ = usual && ok && quiet(t);
+    repeatable_ = usual && ok && far_from_changes(t);
     return ok;
 }
 

@@ -14,6 +14,13 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
+// The date and second of the day of a local calendar count.
+void split_local(std::int64_t local, std::int64_t& year, int& month, int& day, int& second_of_day) {
+    const std::int64_t days = floor_div(local, 86400);
+    civil_from_days(days, year, month, day);
+    second_of_day = static_cast<int>(local - days * 86400);
+}
+
 // Local calendar count in seconds of a broken-down time.
 std::int64_t local_count(const std::tm& tm) {
     return days_from_civil(std::int64_t{tm.tm_year} + 1900, tm.tm_mon + 1, tm.tm_mday) * 86400 +
@@ -72,10 +79,9 @@ void StandardTime::probe(std::int64_t block) {
     linear_ = false;
     library_exact_ = false;
     std::int64_t y;
-    int mo, d;
-    const std::int64_t start = block * 3600;
-    civil_from_days(floor_div(start, 86400), y, mo, d);
-    const int h = static_cast<int>(start - floor_div(start, 86400) * 86400) / 3600;
+    int mo, d, sod;
+    split_local(block * 3600, y, mo, d, sod);
+    const int h = sod / 3600;
     std::int64_t before, t0, t1, after;
     // Hours outside the day are normalised by the library itself.
     if (!from_library(y, mo, d, h - kQuietHours, 0, 0, before) || !from_library(y, mo, d, h, 0, 0, t0) ||
@@ -83,7 +89,7 @@ void StandardTime::probe(std::int64_t block) {
         t0 - before != kQuietHours * 3600 || t1 - t0 != 3600 || after - t1 != kQuietHours * 3600)
         return;
     linear_ = true;
-    shift_ = t0 - start;
+    shift_ = t0 - block * 3600;
 }
 
 // far_from_changes from the zone's offsets this conversion has seen.
@@ -94,11 +100,23 @@ bool StandardTime::quiet(std::int64_t t) {
            o0 == o1 && o1 == o2 && d0 == d1 && d1 == d2;
 }
 
-bool StandardTime::ask_one_instant(std::int64_t local, std::int64_t& t) {
+// A local time near a change that exactly one instant has. glibc's mktime
+// finds that instant from any start; when its flag is the one asked (0) it
+// is the answer, otherwise the answer comes from a search of the instants
+// around it, the same from any start too. Either way the state that the
+// line-by-line calls leave is the answer's own, so no state of the library
+// needs to be set, and it needs no lock for long.
+bool StandardTime::one_instant(std::int64_t local, std::int64_t& t, std::int64_t& instant, int& isdst) {
+    if (!zone_.only_instant(local, instant, isdst)) return false;
+    // Where time_t is 32 bits, mktime gives up near its ends.
+    if (sizeof(std::time_t) < 8 && (instant < INT32_MIN + 4 * 86400 || instant > INT32_MAX - 4 * 86400)) return false;
+    if (isdst == 0) {
+        t = instant;
+        return true;
+    }
     std::int64_t y;
-    int mo, d;
-    civil_from_days(floor_div(local, 86400), y, mo, d);
-    const int sod = static_cast<int>(local - floor_div(local, 86400) * 86400);
+    int mo, d, sod;
+    split_local(local, y, mo, d, sod);
     std::tm tm{};
     tm.tm_year = static_cast<int>(y - 1900);
     tm.tm_mon = mo - 1;
@@ -110,72 +128,36 @@ bool StandardTime::ask_one_instant(std::int64_t local, std::int64_t& t) {
     return library_mktime_one_instant(tm, t);
 }
 
-// A local time near a change that exactly one instant has. glibc's mktime
-// finds that instant from any start; when its flag is the one asked (0) it
-// is the answer, otherwise the answer comes from a search of the instants
-// around it, the same from any start too. Either way the state that the
-// line-by-line calls leave is the answer's own, so no state of the library
-// needs to be set, and it needs no lock for long. Where such lines run
-// evenly over the hour block (its first and last second asked), the rest of
-// the block is taken from them.
-bool StandardTime::one_instant(std::int64_t local, std::int64_t& t, int& isdst) {
-    std::int64_t instant;
-    if (!zone_.only_instant(local, instant, isdst)) return false;
-    // Where time_t is 32 bits, mktime gives up near its ends.
-    if (sizeof(std::time_t) < 8 && (instant < INT32_MIN + 4 * 86400 || instant > INT32_MAX - 4 * 86400)) return false;
-    if (isdst == 0) {
-        t = instant;
-        return true;
-    }
-    const std::int64_t block = floor_div(local, 3600);
-    if (dst_block_ != block) {
-        dst_block_ = block;
-        dst_linear_ = false;
-        const std::int64_t start = block * 3600, last = start + 3599;
-        std::int64_t i0, i1, t0, t1;
-        int d0, d1;
-        if (zone_.only_instant(start, i0, d0) && zone_.only_instant(last, i1, d1) && d0 != 0 && d1 != 0 &&
-            i1 - i0 == 3599 && ask_one_instant(start, t0) && ask_one_instant(last, t1) && t1 - t0 == 3599) {
-            dst_linear_ = true;
-            dst_shift_ = t0 - start;
-        }
-    }
-    if (dst_linear_) {
-        t = local + dst_shift_;
-        return true;
-    }
-    return ask_one_instant(local, t);
-}
-
 // one_instant for a whole hour block at once, where its first and last
-// second are such lines with one flag, run evenly and agree on being far
-// from changes (a line in between is then too: no zone changes twice
-// within an hour); otherwise line by line.
+// second are such lines with one flag, their instants and answers both an
+// hour apart (a line in between is then one too: no zone changes twice
+// within an hour); otherwise line by line. Far from changes is known for
+// the block where its first and last answer agree on it.
 bool StandardTime::near_change(std::int64_t local, std::int64_t& t, bool& quiet_after) {
     const std::int64_t block = floor_div(local, 3600);
     if (near_block_ != block) {
         near_block_ = block;
         near_even_ = false;
         const std::int64_t start = block * 3600, last = start + 3599;
-        std::int64_t a, b;
+        std::int64_t a, b, i0, i1;
         int d0, d1;
-        if (one_instant(start, a, d0) && one_instant(last, b, d1) && d0 == d1 && b - a == 3599) {
+        if (one_instant(start, a, i0, d0) && one_instant(last, b, i1, d1) && d0 == d1 && i1 - i0 == 3599 &&
+            b - a == 3599) {
+            near_even_ = true;
+            near_shift_ = a - start;
             const bool q0 = quiet(a), q1 = quiet(b);
-            if (q0 == q1) {
-                near_even_ = true;
-                near_shift_ = a - start;
-                near_quiet_ = q0;
-            }
+            near_quiet_known_ = q0 == q1;
+            near_quiet_ = q0;
         }
     }
     if (near_even_) {
         t = local + near_shift_;
-        quiet_after = near_quiet_;
-        return true;
+    } else {
+        std::int64_t instant;
+        int isdst;
+        if (!one_instant(local, t, instant, isdst)) return false;
     }
-    int isdst;
-    if (!one_instant(local, t, isdst)) return false;
-    quiet_after = quiet(t);
+    quiet_after = near_even_ && near_quiet_known_ ? near_quiet_ : quiet(t);
     return true;
 }
 
@@ -227,9 +209,8 @@ bool StandardTime::to_time_checked(int year, int month, int day, int hour, int m
         std::int64_t ignored;
         if (previous_cached_) {
             std::int64_t y;
-            int mo, d;
-            civil_from_days(floor_div(cached_local_, 86400), y, mo, d);
-            const int sod = static_cast<int>(cached_local_ - floor_div(cached_local_, 86400) * 86400);
+            int mo, d, sod;
+            split_local(cached_local_, y, mo, d, sod);
             from_library(y, mo, d, sod / 3600, sod / 60 % 60, sod % 60, ignored);
         } else if (have_previous_) {
             const Request& p = previous_;

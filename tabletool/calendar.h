@@ -60,9 +60,8 @@ private:
     bool from_library(std::int64_t year, std::int64_t month, int day, int hour, int minute, int second,
                       std::int64_t& t);
     void probe(std::int64_t block);
-    bool one_instant(std::int64_t local, std::int64_t& t, int& isdst);
+    bool one_instant(std::int64_t local, std::int64_t& t, std::int64_t& instant, int& isdst);
     bool near_change(std::int64_t local, std::int64_t& t, bool& quiet_after);
-    bool ask_one_instant(std::int64_t local, std::int64_t& t);
     bool quiet(std::int64_t t);
 
     std::int64_t block_ = INT64_MIN;  // local count / 3600 of the current block
@@ -88,16 +87,14 @@ private:
     std::int64_t hour_local_ = 0;  // local count of the hour's start
     MktimeState library_;          // what this conversion's calls left
     // Near a change of the offset: the zone's offsets, and for the hour
-    // block `dst_block_` whether lines in daylight-saving time (answered in
-    // standard time) run evenly from dst_shift_.
+    // block near_block_ whether its lines run evenly from near_shift_, and
+    // whether they all lie far from changes or all near one.
     ZoneOffsets zone_;
-    std::int64_t near_block_ = INT64_MIN;  // the hour block judged for near_change
+    std::int64_t near_block_ = INT64_MIN;
     bool near_even_ = false;
     std::int64_t near_shift_ = 0;
+    bool near_quiet_known_ = false;
     bool near_quiet_ = false;
-    std::int64_t dst_block_ = INT64_MIN;
-    bool dst_linear_ = false;
-    std::int64_t dst_shift_ = 0;
 };
 
 // Local broken-down time of t, as localtime_r gives it.

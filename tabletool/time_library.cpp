@@ -83,6 +83,23 @@ bool quiet_at(std::int64_t t) {
            o0 == o1 && o1 == o2 && d0 == d1 && d1 == d2;
 }
 
+// mktime with the lock held, library_offset kept up with it: -1 is also
+// the answer for the second before 1970, which moves the state as every
+// answer does; a failure (errno set) leaves it. The state it leaves goes
+// to *after too.
+bool mktime_locked(std::tm fields, std::int64_t& t, std::int64_t* after) {
+    const std::int64_t asked = fields_count(fields);
+    errno = 0;
+    const std::time_t r = std::mktime(&fields);
+    if (r != static_cast<std::time_t>(-1) || errno == 0) {
+        library_offset = static_cast<std::int64_t>(r) - asked;
+        if (after != nullptr) *after = library_offset;
+    }
+    if (r == static_cast<std::time_t>(-1)) return false;
+    t = static_cast<std::int64_t>(r);
+    return true;
+}
+
 }  // namespace
 
 bool far_from_changes(std::int64_t t) {
@@ -92,7 +109,6 @@ bool far_from_changes(std::int64_t t) {
 
 bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t) {
     const std::lock_guard<SpinLock> hold(library_lock);
-    const std::int64_t asked = fields_count(fields);
     if (platform::mktime_has_state() && (!library_known || library_offset != state.offset)) {
         // Asked as the library stands: for fields in their ranges an answer
         // far from any change is the one this conversion's state would give
@@ -101,7 +117,7 @@ bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t) {
         std::tm trial = fields;
         const std::time_t r = in_range(fields) ? std::mktime(&trial) : static_cast<std::time_t>(-1);
         if (r != static_cast<std::time_t>(-1) && quiet_at(r)) {
-            state.offset = static_cast<std::int64_t>(r) - asked;
+            state.offset = static_cast<std::int64_t>(r) - fields_count(fields);
             library_known = true;
             library_offset = state.offset;
             t = static_cast<std::int64_t>(r);
@@ -110,31 +126,12 @@ bool library_mktime(MktimeState& state, std::tm fields, std::int64_t& t) {
         library_known = platform::set_mktime_state(state.offset);
         library_offset = state.offset;
     }
-    errno = 0;
-    const std::time_t r = std::mktime(&fields);
-    // -1 is also the answer for the second before 1970, which moves the
-    // state as every answer does; a failure (errno set) leaves it.
-    if (r != static_cast<std::time_t>(-1) || errno == 0) {
-        state.offset = static_cast<std::int64_t>(r) - asked;
-        library_offset = state.offset;
-    }
-    if (r == static_cast<std::time_t>(-1)) return false;
-    t = static_cast<std::int64_t>(r);
-    return true;
+    return mktime_locked(fields, t, &state.offset);
 }
 
 bool library_mktime_one_instant(std::tm fields, std::int64_t& t) {
     const std::lock_guard<SpinLock> hold(library_lock);
-    const std::int64_t asked = fields_count(fields);
-    errno = 0;
-    const std::time_t r = std::mktime(&fields);
-    if (r != static_cast<std::time_t>(-1) || errno == 0) {
-        library_known = true;
-        library_offset = static_cast<std::int64_t>(r) - asked;
-    }
-    if (r == static_cast<std::time_t>(-1)) return false;
-    t = static_cast<std::int64_t>(r);
-    return true;
+    return mktime_locked(fields, t, nullptr);
 }
 
 bool library_offset_at(std::int64_t t, std::int64_t& offset, int& isdst) {

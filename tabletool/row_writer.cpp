@@ -3,37 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console.h"
 #include "fixdec.h"
 
 namespace tabwerk {
 namespace {
 
-// [p, end) is well-formed UTF-8: no stray continuation byte, no overlong
-// form, no surrogate, nothing above U+10FFFF.
+// [p, end) is well-formed UTF-8.
 bool is_utf8(const char* p, const char* end) {
-    while (p < end) {
-        const auto b = static_cast<unsigned char>(*p++);
-        if (b < 0x80) continue;
-        int more;
-        unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            more = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        } else {
-            return false;
+    const auto* q = reinterpret_cast<const unsigned char*>(p);
+    const auto* const stop = reinterpret_cast<const unsigned char*>(end);
+    while (q < stop) {
+        if (*q < 0x80) {
+            ++q;
+            continue;
         }
-        if (end - p < more) return false;
-        for (int k = 0; k < more; ++k) {
-            const auto c = static_cast<unsigned char>(*p++);
-            if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) return false;
-        }
+        const std::size_t n = console::utf8_sequence(q, static_cast<std::size_t>(stop - q));
+        if (n == 0) return false;
+        q += n;
     }
     return true;
 }

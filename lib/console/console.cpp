@@ -29,8 +29,8 @@ std::size_t put_utf8(char* out, char32_t c) {
     return 3;
 }
 
-// Length of the valid UTF-8 sequence at p (a byte from 0x80 on), or 0:
-// no overlong forms, no surrogates, nothing beyond U+10FFFF, no cut-off end.
+}  // namespace
+
 std::size_t utf8_sequence(const unsigned char* p, std::size_t left) {
     const unsigned char b = p[0];
     std::size_t len;
@@ -54,8 +54,6 @@ std::size_t utf8_sequence(const unsigned char* p, std::size_t left) {
     }
     return len;
 }
-
-}  // namespace
 
 char32_t windows_1252(unsigned char byte) {
     if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];

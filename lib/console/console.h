@@ -25,6 +25,11 @@ namespace console {
 // control characters of the same number.
 char32_t windows_1252(unsigned char byte);
 
+// The length of the valid UTF-8 sequence at p (a byte from 0x80 on, left
+// bytes), or 0: no overlong forms, no surrogates, nothing beyond U+10FFFF,
+// no cut-off end.
+std::size_t utf8_sequence(const unsigned char* p, std::size_t left);
+
 // The text for a UTF-8 terminal.
 std::string utf8_for_terminal(const char* bytes, std::size_t n);
 

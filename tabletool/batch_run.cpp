@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "console.h"
@@ -21,33 +23,48 @@ struct Item {
     bool is_config = false;
 };
 
-// Where a table lands: its folder (by identity where it exists) and its
-// name, which Windows compares without regard to case.
-struct Place {
-    platform::FileId folder;
-    std::string folder_text;
-    std::string name;
+// Where a table lands: its folder (by identity where it exists, else by
+// its text) and its name, which Windows compares without regard to case.
+// Folders are looked up once each: a call names hundreds of tables in one.
+class Places {
+public:
+    // False when an earlier table has the same place.
+    bool add(const std::string& table) {
+        const std::size_t base = name_start(table);
+        std::string folder = base == 0 ? "." : table.substr(0, base);
+        auto known = folders_.find(folder);
+        if (known == folders_.end()) {
+            std::string key;
+            platform::FileStatus st;
+            if (platform::status_of(folder.c_str(), st) && st.id.known)
+                key = "#" + std::to_string(st.id.volume) + ":" + std::to_string(st.id.index);
+            else
+                key = "/" + folder;  // a folder that is not there: by its text
+            known = folders_.emplace(std::move(folder), std::move(key)).first;
+        }
+        std::string name = table.substr(base);
+#ifdef _WIN32
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+#endif
+        // The folder's key holds no NUL, so the pair is told apart.
+        return taken_.insert(known->second + '\0' + name).second;
+    }
+
+private:
+    std::unordered_map<std::string, std::string> folders_;
+    std::unordered_set<std::string> taken_;
 };
 
-Place place_of(const std::string& table) {
-    const std::size_t base = name_start(table);
-    Place p;
-    p.folder_text = base == 0 ? "." : table.substr(0, base);
-    p.name = table.substr(base);
-#ifdef _WIN32
-    for (char& c : p.name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-#endif
-    platform::FileStatus st;
-    if (platform::status_of(p.folder_text.c_str(), st)) p.folder = st.id;
-    return p;
-}
-
-bool same_place(const Place& a, const Place& b) {
-    if (a.name != b.name) return false;
-    if (a.folder.known && b.folder.known) return platform::same_file(a.folder, b.folder);
-    return a.folder_text == b.folder_text;
-}
+struct IdHash {
+    std::size_t operator()(const platform::FileId& id) const {
+        return std::hash<std::uint64_t>()(id.index * 0x9E3779B97F4A7C15ull ^ id.volume);
+    }
+};
+struct IdEqual {
+    bool operator()(const platform::FileId& a, const platform::FileId& b) const { return platform::same_file(a, b); }
+};
+using FileIds = std::unordered_set<platform::FileId, IdHash, IdEqual>;
 
 int default_jobs() {
     const int n = platform::processors();
@@ -131,13 +148,14 @@ int run_batch(const BatchCall& call) {
         }
     }
     std::vector<Item> items;
-    std::vector<platform::FileId> raw_ids;
+    FileIds inputs;
+    if (config.id.known) inputs.insert(config.id);
     for (std::string& raw : expand_wildcards(call.raw_files)) {
         Item item;
         platform::FileStatus st;
         if (platform::status_of(raw.c_str(), st)) {
             item.is_config = platform::same_file(st.id, config.id);
-            raw_ids.push_back(st.id);
+            if (st.id.known) inputs.insert(st.id);
         }
         item.table = table_name_for(raw, call.output_dir);
         item.raw = std::move(raw);
@@ -145,21 +163,15 @@ int run_batch(const BatchCall& call) {
     }
     // Nothing is written before every table has a place of its own that is
     // none of the inputs.
-    std::vector<Place> places;
+    Places places;
     for (const Item& item : items) {
         if (item.is_config) continue;
-        Place p = place_of(item.table);
-        for (const Place& q : places)
-            if (same_place(p, q)) {
-                screen.say("Mehrere Rohdateien erg\xE4" "ben dieselbe Zieldatei %s!\n", item.table.c_str());
-                return -1;
-            }
-        places.push_back(std::move(p));
+        if (!places.add(item.table)) {
+            screen.say("Mehrere Rohdateien erg\xE4" "ben dieselbe Zieldatei %s!\n", item.table.c_str());
+            return -1;
+        }
         platform::FileStatus st;
-        if (!platform::status_of(item.table.c_str(), st)) continue;
-        bool input = platform::same_file(st.id, config.id);
-        for (const platform::FileId& id : raw_ids) input = input || platform::same_file(st.id, id);
-        if (input) {
+        if (platform::status_of(item.table.c_str(), st) && st.id.known && inputs.count(st.id) != 0) {
             screen.say("Zieldatei %s ist zugleich Eingabe- oder Configdatei!\n", item.table.c_str());
             return -1;
         }

@@ -62,7 +62,7 @@ using Handle = std::intptr_t;
 // What replacing the table needs to know about a name.
 struct NameStatus {
     bool exists = false;
-    bool link = false;     // a symbolic link (only when asked not to follow)
+    bool link = false;     // a symbolic link (only when asked not to follow; on Windows any reparse point)
     bool regular = false;
     std::uint64_t links = 1;  // hard links
     std::uint32_t mode = 0;   // permission bits (POSIX)

@@ -405,11 +405,12 @@ public:
 #if defined(STATX_MNT_ID) && defined(STATX_ATTR_MOUNT_ROOT)
         struct statx file {};
         struct statx home {};
-        if (again([&] { return statx(dir, name, 0, STATX_MNT_ID, &file); }) == 0 &&
-            again([&] { return statx(dir, "", AT_EMPTY_PATH, STATX_MNT_ID, &home); }) == 0) {
-            if ((file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-                (file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
-                return true;
+        const bool got = again([&] { return statx(dir, name, 0, STATX_MNT_ID, &file); }) == 0;
+        // Where the system tells a mount's root, that is the answer: a name
+        // leads onto another mount only through a mount on it.
+        if (got && (file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+            return (file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        if (got && again([&] { return statx(dir, "", AT_EMPTY_PATH, STATX_MNT_ID, &home); }) == 0) {
             // The mount's identity where the system gives it: an overlay's
             // files may show another device than their folder without being
             // mounts of their own.
@@ -467,9 +468,14 @@ public:
             return openat(fd_of(folder.handle), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC | O_NOCTTY, fresh ? 0666 : 0600);
         });
         if (fd < 0) return Made::refused;
-        // Named through /proc/self/fd at the end; without /proc, the other way.
+        // Named through /proc/self/fd at the end; without /proc, the other
+        // way. Asked once a process: /proc does not go away under a run.
+        static std::atomic<bool> proc_seen{false};
         struct stat st {};
-        if (again([&] { return fstatat(AT_FDCWD, proc_name(fd).c_str(), &st, 0); }) != 0 || !lock(fd)) {
+        if (!proc_seen.load(std::memory_order_relaxed) &&
+            again([&] { return fstatat(AT_FDCWD, proc_name(fd).c_str(), &st, 0); }) == 0)
+            proc_seen.store(true, std::memory_order_relaxed);
+        if (!proc_seen.load(std::memory_order_relaxed) || !lock(fd)) {
             ::close(fd);
             return Made::refused;
         }

@@ -252,6 +252,8 @@ public:
             s.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
                         GetFileType(h) == FILE_TYPE_DISK;
             s.links = info.nNumberOfLinks;
+            // Any reparse point: what it leads to is asked apart.
+            s.link = !follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         }
         CloseHandle(h);
         return s;

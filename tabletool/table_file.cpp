@@ -35,12 +35,13 @@ bool system_name(const std::string& path) {
 }
 
 // Links are followed as far as they go; a dangling link names the file to
-// create. Empty: too many links, or a system name on the way.
-std::string follow_links(platform::TableFiles& files, const std::string& name) {
+// create. Empty: too many links, or a system name on the way. own: the
+// name's status, links not followed.
+std::string follow_links(platform::TableFiles& files, const std::string& name, const platform::NameStatus& own) {
     std::string path = name;
     for (int hops = 0; hops < 40; ++hops) {
         if (system_name(path)) return {};
-        const platform::NameStatus st = files.inspect(path.c_str(), false);
+        const platform::NameStatus st = hops == 0 ? own : files.inspect(path.c_str(), false);
         std::string target;
         if (!st.exists || !st.link || !files.read_link(path.c_str(), target) || target.empty()) return path;
         path = is_separator(target[0]) ? target : path.substr(0, folder_length(path)) + target;
@@ -63,10 +64,11 @@ TableFile::~TableFile() { abandon(); }
 TableStart TableFile::open(const char* name) {
     name_ = name;
     // A device, a FIFO or a folder: fopen does what it does with it, and it
-    // is not read.
-    const platform::NameStatus named = files_.inspect(name, true);
+    // is not read. A name that is no link is its own file: looked up once.
+    const platform::NameStatus own = files_.inspect(name, false);
+    const platform::NameStatus named = own.link ? files_.inspect(name, true) : own;
     if (named.exists && !named.regular) return in_place();
-    target_ = follow_links(files_, name_);
+    target_ = follow_links(files_, name_, own);
     const std::size_t cut = folder_length(target_);
     if (named.exists) {
         switch (recognize_table(files_, name)) {
@@ -78,7 +80,7 @@ TableStart TableFile::open(const char* name) {
         // Every name of a hard-linked table sees the new one; a table that
         // may not be written stays as fopen leaves it.
         if (named.links > 1 || !files_.may_write(name)) return in_place();
-        const platform::NameStatus st = files_.inspect(target_.c_str(), true);
+        const platform::NameStatus st = target_ == name_ ? named : files_.inspect(target_.c_str(), true);
         if (cut == target_.size() || !st.exists || !st.regular) return in_place();
     } else if (cut == target_.size()) {
         // No file name (empty, a folder's, a system name): fopen says what

@@ -125,8 +125,6 @@ bool read_configuration(const std::string& path, Configuration& out, Messages& m
 
 int convert_file(const Configuration& config, ConversionState c, const char* raw_path,
                  const std::string& output_path, Messages& messages, RowCounts* counts) {
-    platform::FileStatus src_stat{};  // the raw data file's
-    const bool have_status = platform::status_of(raw_path, src_stat);
     // Closed after the reader, whose thread may still be reading it.
     File raw(platform::open_read(raw_path));
     if (raw == nullptr) {
@@ -136,8 +134,11 @@ int convert_file(const Configuration& config, ConversionState c, const char* raw
             messages.say("Eingabedatei %s konnte nicht ge\xF6" "ffnet werden!\n", raw_path);
         return -1;
     }
-    if (!have_status) platform::status_of(raw.get(), src_stat);
-    const platform::FileId raw_id = id_of(raw.get());
+    // The raw file's status from the open file: what it is and its times
+    // are those of the name, without a second lookup.
+    platform::FileStatus src_stat{};
+    platform::status_of(raw.get(), src_stat);
+    const platform::FileId raw_id = src_stat.id;
 
     platform::FileStatus out_st;
     if (platform::status_of(output_path.c_str(), out_st) &&

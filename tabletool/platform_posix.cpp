@@ -61,19 +61,25 @@ bool same_file(const FileId& a, const FileId& b) {
 
 bool status_of(const char* path, FileStatus& out) {
     struct stat st {};
-    if (stat(path, &st) != 0) return false;
+    if (again([&] { return stat(path, &st); }) != 0) return false;
     out = from_stat(st);
     return true;
 }
 
 bool status_of(std::FILE* file, FileStatus& out) {
     struct stat st {};
-    if (fstat(fileno(file), &st) != 0) return false;
+    if (again([&] { return fstat(fileno(file), &st); }) != 0) return false;
     out = from_stat(st);
     return true;
 }
 
-std::FILE* open_read(const char* path) { return open_stream(path, "rb"); }
+// Read in large blocks straight into the reader's own: no stream buffer,
+// whose making would ask the file's status again and cut the first read.
+std::FILE* open_read(const char* path) {
+    std::FILE* f = open_stream(path, "rb");
+    if (f != nullptr) std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
 
 std::FILE* open_write(const char* path) { return open_stream(path, "wb"); }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "field_shape.h"
+#include "row_shape.h"
 
 namespace tabwerk {
 namespace {
@@ -72,9 +73,8 @@ bool is_row(const char* p, const char* lf, std::size_t cells) {
     return c == end;
 }
 
-}  // namespace
-
-HeadVerdict judge_head(const char* head, std::size_t n, bool whole) {
+// judge_head and its plain twin, which parses every row.
+HeadVerdict judge(const char* head, std::size_t n, bool whole, bool by_shape) {
     const HeadVerdict no{HeadVerdict::no_table};
     const HeadVerdict yes{HeadVerdict::table};
     const auto more = [n](std::size_t wanted) { return HeadVerdict{HeadVerdict::more, std::max(wanted, n + 1)}; };
@@ -116,13 +116,29 @@ HeadVerdict judge_head(const char* head, std::size_t n, bool whole) {
     const std::size_t window_end = rows + kRowWindow;
     const char* p = head + rows;
     const char* const stop = head + std::min(n, window_end);
-    while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)))) {
+    // A line of the last row's shape is a row; any other is parsed, and a
+    // row becomes the shape.
+    RowShape shape;
+    for (;;) {
+        if (by_shape && shape.fits(p, static_cast<std::size_t>(stop - p))) {
+            p += shape.length();
+            continue;
+        }
+        const char* const lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
+        if (lf == nullptr) break;
         if (!is_row(p, lf, names)) return no;
+        if (by_shape) shape.take(p, static_cast<std::size_t>(lf - p) + 1);
         p = lf + 1;
     }
     if (n < window_end && !whole) return more(window_end);
     return yes;
 }
+
+}  // namespace
+
+HeadVerdict judge_head(const char* head, std::size_t n, bool whole) { return judge(head, n, whole, true); }
+
+HeadVerdict judge_head_plain(const char* head, std::size_t n, bool whole) { return judge(head, n, whole, false); }
 
 Recognized recognize_table(platform::TableFiles& files, const char* path) {
     std::size_t size = kFirstRead;

@@ -220,6 +220,44 @@ TEST(TableWindow, FirstLineEndsWithinTheLimit) {
     EXPECT_EQ(v.kind, HeadVerdict::no_table) << "a first line without end in the limit's bytes";
 }
 
+// Rows of the shape of the row before are passed by their shape: every byte
+// that is no digit must still count. Each row below follows two rows of its
+// own shape and comes before a good one; any one byte of it made another
+// that has no place there (a letter, the bytes beside the digits, a digit's
+// byte with the high bit set) makes the file no table (with every row
+// parsed as well), any digit made another keeps it one.
+TEST(RowShapes, EveryByteOfARowOfTheShapeBeforeCounts) {
+    const struct {
+        const char* what;
+        std::string header;
+        std::string row;
+    } cases[] = {
+        {"a short row", "Datum;Zeit;A;B;C\r\n", "15.01.2010;12:00:00;1.0;-22.5;\r\n"},
+        {"a row of several words", "Datum;Zeit;A;B;C;D;E;F;G;H;I;J\r\n",
+         "15.01.2010;12:00:00;41.1;33,0;-61.9;;10.5;inf;-1.1;19.1;1.2;nan\r\n"},
+        {"a row longer than any shape kept", "Datum;Zeit;A;B\r\n",
+         "15.01.2010;12:00:00;" + std::string(600, '4') + ".5;-0.1\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = c.header + c.row + c.row;
+        for (std::size_t i = 0; i < c.row.size(); ++i) {
+            std::string row = c.row;
+            for (const char bad : {'x', '/', ':', '\xB5'}) {
+                if (c.row[i] == bad) continue;
+                row[i] = bad;
+                const std::string bytes = before + row + c.row;
+                EXPECT_FALSE(is_table(bytes)) << c.what << ", byte " << i << " made " << bad;
+                EXPECT_EQ(tabwerk::judge_head_plain(bytes.data(), bytes.size(), true).kind, HeadVerdict::no_table)
+                    << c.what << ", byte " << i << " made " << bad;
+            }
+            if (c.row[i] >= '0' && c.row[i] <= '9') {
+                row[i] = c.row[i] == '9' ? '0' : '9';
+                EXPECT_TRUE(is_table(before + row + c.row)) << c.what << ", digit " << i;
+            }
+        }
+    }
+}
+
 // A file served from memory; the reads of its head are recorded.
 class MemoryFiles final : public platform::TableFiles {
 public:

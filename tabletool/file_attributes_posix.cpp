@@ -86,9 +86,16 @@ bool set(int fd, const std::pair<std::string, std::string>& a) {
 
 }  // namespace
 
+// Whether the file named path has no attributes at all, asked by its name:
+// most tables have none, and then they need not be opened for them.
+bool has_none(const char* path) {
+    const ssize_t size = listxattr(path, nullptr, 0);
+    return size == 0 || (size < 0 && none_here(errno));
+}
+
 bool keep_attributes(int fd, const char* original, std::uint32_t mode) {
     Attributes want;
-    {
+    if (!has_none(original)) {
         const int from = open(original, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (from < 0) return false;
         const bool read = read_attributes(from, want);
@@ -97,6 +104,9 @@ bool keep_attributes(int fd, const char* original, std::uint32_t mode) {
     }
     Attributes have;
     if (!read_attributes(fd, have)) return false;
+    // Nothing to set or take away: the mode alone changes, and a mode
+    // makes no attribute.
+    const bool none = want.empty() && have.empty();
     // An ACL from the folder's default ACL goes first: the new table grants
     // no one more than the old one did.
     for (const auto& a : have)
@@ -111,6 +121,7 @@ bool keep_attributes(int fd, const char* original, std::uint32_t mode) {
     // in a form of its own: only an equal result counts.
     struct stat st {};
     if (fstat(fd, &st) != 0 || (st.st_mode & 07777) != mode) return false;
+    if (none) return true;
     if (!read_attributes(fd, have)) return false;
     return have == want;
 }

@@ -330,6 +330,23 @@ bool names(int fd, int dir, const char* name) {
            a.st_ino == b.st_ino;
 }
 
+// Links the open file fd under name in dir. By the descriptor itself where
+// the system lets this process (root, or a kernel that lets the opener):
+// no lookup through /proc. Once refused, always through /proc.
+bool link_open_file(int fd, const std::string& proc_path, int dir, const char* name) {
+    static std::atomic<bool> by_descriptor{true};
+#ifdef AT_EMPTY_PATH
+    if (by_descriptor.load(std::memory_order_relaxed)) {
+        if (again([&] { return linkat(fd, "", dir, name, AT_EMPTY_PATH); }) == 0) return true;
+        if (errno != ENOENT && errno != EPERM) return false;
+        by_descriptor.store(false, std::memory_order_relaxed);
+    }
+#else
+    (void)fd;
+#endif
+    return again([&] { return linkat(AT_FDCWD, proc_path.c_str(), dir, name, AT_SYMLINK_FOLLOW); }) == 0;
+}
+
 class PosixTableFiles final : public TableFiles {
 public:
     NameStatus inspect(const char* path, bool follow) override {
@@ -535,8 +552,7 @@ public:
         catch_stop_signals();
         const PendingChange change(*entry);
         if (!change.going_on()) return Made::failed;
-        if (again([&] { return linkat(AT_FDCWD, from.c_str(), dir, name, AT_SYMLINK_FOLLOW); }) != 0)
-            return errno == EEXIST ? Made::exists : Made::failed;
+        if (!link_open_file(fd_of(file), from, dir, name)) return errno == EEXIST ? Made::exists : Made::failed;
         set_pending(*entry, dir, name);
         return Made::ok;
     }

@@ -536,6 +536,7 @@ const char* error_name(int e) {
         case EIO: return "EIO";
         case ENOSPC: return "ENOSPC";
         case EINTR: return "EINTR";
+        case ENOENT: return "ENOENT";
         default: return "?";
     }
 }
@@ -543,12 +544,14 @@ const char* error_name(int e) {
 // Each call failed in turn: the run either succeeds whole (the call did not
 // matter) or gives up with a message, the old table untouched and no
 // temporary file left; never a crash. EINTR is retried: the run succeeds.
+// So does a link by descriptor that the system refuses (ENOENT, as for a
+// process without the right on older kernels): the link goes through /proc.
 TEST_F(CrashPoints, FailureOfEachCallLeavesOldTableOrSucceeds) {
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<Target> targets;
     for (const Call& c : normal_.calls)
-        for (const int e : {EIO, ENOSPC, EINTR})
-            if (e != ENOSPC || takes_enospc(c.nr)) targets.push_back({c, e});
+        for (const int e : {EIO, ENOSPC, EINTR, ENOENT})
+            if ((e != ENOSPC || takes_enospc(c.nr)) && (e != ENOENT || c.nr == SYS_linkat)) targets.push_back({c, e});
     struct Seen {
         bool hit = false;
         int status = 0;
@@ -589,13 +592,14 @@ TEST_F(CrashPoints, FailureOfEachCallLeavesOldTableOrSucceeds) {
         const int code = WEXITSTATUS(s.status);
         // EINTR is retried; only a line on the screen may be lost, since
         // stdio drops a buffer whose write failed.
-        if (g.error == EINTR) {
+        const bool retried = g.error == EINTR || g.error == ENOENT;
+        if (retried) {
             EXPECT_EQ(code, 0) << s.out;
         }
         if (code == 0) {
             ++succeeded;
             EXPECT_TRUE(s.table == normal_.table) << "not the new table: " << s.table.size() << " bytes";
-            if (g.error == EINTR) {
+            if (retried) {
                 EXPECT_EQ(s.st.st_mtim.tv_sec, kRawTime);
             }
             if (!to_screen) {

@@ -912,10 +912,10 @@ TEST(Replace, CallOrderSeenByStrace) {
     }();
     const std::size_t times = find("utimensat\\(" + tfd + ", NULL", temp);
     const std::size_t sync = find("f(data)?sync\\(" + tfd + "\\)", temp);
-    const std::size_t named = unnamed ? find("linkat\\(AT_FDCWD, \"/proc/self/fd/" + tfd + "\", " + dfd +
-                                             R"(, "\.out\.csv\.tabwerk-[0-9a-z]{8}")",
-                                             temp)
-                                      : sync;
+    // Linked by the descriptor itself, or through /proc where that is refused.
+    const std::string linked = "linkat\\((" + tfd + ", \"\"|AT_FDCWD, \"/proc/self/fd/" + tfd + "\"), " + dfd +
+                               R"(, "\.out\.csv\.tabwerk-[0-9a-z]{8}", (AT_EMPTY_PATH|AT_SYMLINK_FOLLOW)\) = 0)";
+    const std::size_t named = unnamed ? find(linked, temp) : sync;
     const std::size_t rename =
         find("renameat2?\\(" + dfd + R"(, "\.out\.csv\.tabwerk-[0-9a-z]{8}", )" + dfd + R"(, "out\.csv")");
     const std::size_t closed = find("close\\(" + tfd + "\\)", temp);

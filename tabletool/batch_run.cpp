@@ -34,12 +34,19 @@ public:
         std::string folder = base == 0 ? "." : table.substr(0, base);
         auto known = folders_.find(folder);
         if (known == folders_.end()) {
+            // Built by appending: GCC 12 warns falsely of an overlap in
+            // "#" + std::string.
             std::string key;
             platform::FileStatus st;
-            if (platform::status_of(folder.c_str(), st) && st.id.known)
-                key = "#" + std::to_string(st.id.volume) + ":" + std::to_string(st.id.index);
-            else
-                key = "/" + folder;  // a folder that is not there: by its text
+            if (platform::status_of(folder.c_str(), st) && st.id.known) {
+                key += '#';
+                key += std::to_string(st.id.volume);
+                key += ':';
+                key += std::to_string(st.id.index);
+            } else {
+                key += '/';  // a folder that is not there: by its text
+                key += folder;
+            }
             known = folders_.emplace(std::move(folder), std::move(key)).first;
         }
         std::string name = table.substr(base);
@@ -48,7 +55,10 @@ public:
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 #endif
         // The folder's key holds no NUL, so the pair is told apart.
-        return taken_.insert(known->second + '\0' + name).second;
+        std::string key = known->second;
+        key += '\0';
+        key += name;
+        return taken_.insert(std::move(key)).second;
     }
 
 private:

@@ -140,6 +140,24 @@ TEST(Batch, AFailingFileStopsNoOther) {
     EXPECT_FALSE(box.exists("fehlt.csv"));
 }
 
+// The folder is listed once for all of its tables' sweeps: the leftovers of
+// a killed run are removed for every table converted, and no other file.
+TEST(Batch, LeftoversOfEveryTableAreRemoved) {
+    if (testsupport::target_windows()) GTEST_SKIP() << "POSIX locks (the unit tests cover Windows)";
+    Sandbox box;
+    box.write("cfg.txt", kCommaConfig);
+    box.write("a.txt", comma_day(1, 10));
+    box.write("b.txt", comma_day(2, 10));
+    const std::vector<std::string> gone = {".a.csv.tabwerk-k1lled00", ".b.csv.tabwerk-0000000z"};
+    const std::vector<std::string> kept = {".a.csv.tabwerk-short", ".c.csv.tabwerk-k1lled00"};
+    for (const std::string& name : gone) box.write(name, "Datum;Zeit;A;B\r\n");
+    for (const std::string& name : kept) box.write(name, "x");
+    const RunResult r = box.run({"-c", "cfg.txt", "-j", "2", "a.txt", "b.txt"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const std::string& name : gone) EXPECT_FALSE(box.exists(name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(box.exists(name)) << name;
+}
+
 TEST(Batch, OneTableAndTheConfigurationPassedOver) {
     Sandbox box;
     box.write("config.txt", kCommaConfig);

@@ -5,14 +5,8 @@
 
 #include "platform.h"
 
-
 namespace tabwerk {
 namespace {
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
 
 // The date and second of the day of a local calendar count.
 void split_local(std::int64_t local, std::int64_t& year, int& month, int& day, int& second_of_day) {

@@ -17,6 +17,12 @@
 
 namespace tabwerk {
 
+// a / b rounded toward minus infinity (b != 0).
+inline std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
 // Days from 1970-01-01 to the given date of the proleptic Gregorian calendar
 // (month 1 to 12).
 std::int64_t days_from_civil(std::int64_t year, int month, int day);

@@ -84,14 +84,14 @@ bool set(int fd, const std::pair<std::string, std::string>& a) {
     return fsetxattr(fd, a.first.c_str(), a.second.data(), a.second.size(), 0) == 0;
 }
 
-}  // namespace
-
 // Whether the file named path has no attributes at all, asked by its name:
 // most tables have none, and then they need not be opened for them.
 bool has_none(const char* path) {
     const ssize_t size = listxattr(path, nullptr, 0);
     return size == 0 || (size < 0 && none_here(errno));
 }
+
+}  // namespace
 
 bool keep_attributes(int fd, const char* original, std::uint32_t mode) {
     Attributes want;

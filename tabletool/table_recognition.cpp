@@ -21,11 +21,6 @@ constexpr std::size_t kMostRead = kHeaderLimit + kRowWindow;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// [p, lf) a line before its LF: a row with a cell for each of `cells` names,
-// each cell as the row writer writes a reading (see fixdec::write_tenths):
-// empty (no reading), inf or nan, or digits, a decimal mark ('.' or ',') and
-// one digit; with '-' before whenever the sign bit is set. One pass over the
-// line: the cells are a few bytes each.
 // The 19 bytes of a stamp DD.MM.YYYY;hh:mm:ss as three words of eight, at 0,
 // 8 and 11: each has its two separators at bytes 2 and 5 and digits around
 // them, the separators put to '0' for the eight-digit test.
@@ -46,6 +41,11 @@ bool is_stamp(const char* p) {
     return true;
 }
 
+// [p, lf) a line before its LF: a row with a cell for each of `cells` names,
+// each cell as the row writer writes a reading (see fixdec::write_tenths):
+// empty (no reading), inf or nan, or digits, a decimal mark ('.' or ',') and
+// one digit; with '-' before whenever the sign bit is set. One pass over the
+// line: the cells are a few bytes each.
 bool is_row(const char* p, const char* lf, std::size_t cells) {
     constexpr std::size_t kStampLen = 19;
     if (static_cast<std::size_t>(lf - p) < kStampLen + 1 || lf[-1] != '\r' || !is_stamp(p)) return false;

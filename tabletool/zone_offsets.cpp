@@ -1,14 +1,10 @@
 #include "zone_offsets.h"
 
+#include "calendar.h"
 #include "time_library.h"
 
 namespace tabwerk {
 namespace {
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
 
 // No zone's offset has been larger than this (at most 15 hours in the
 // zone data); an offset beyond it makes the window below too small.

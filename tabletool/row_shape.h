@@ -2,7 +2,7 @@
 // included. Whether a line is a row as the row writer writes it depends on
 // nothing but which of its bytes are digits and what the others are, so a
 // line of a row's shape is a row too. The rows of a table mostly keep the
-// shape of the row before; comparing shapes eight bytes at a time lets the
+// shape of the row before; comparing shapes sixteen bytes at a time lets the
 // recognizer pass them without parsing their cells.
 #pragma once
 
@@ -25,43 +25,45 @@ public:
     // may be read. A line of the shape ends with its LF where the row did.
     bool fits(const char* p, std::size_t room) const {
         if (len_ == 0 || room < len_) return false;
-        std::uint64_t differ = 0;
-        for (std::size_t i = 0; i < words_; ++i) differ |= shape_of(word_at(p, i)) ^ shape_[i];
-        return differ == 0;
+        Bytes differ{};
+        for (std::size_t i = 0; i < chunks_; ++i) differ |= shape_of(chunk_at(p, i)) ^ shape_[i];
+        std::uint64_t half[2];
+        std::memcpy(half, &differ, sizeof half);
+        return (half[0] | half[1]) == 0;
     }
 
-    // The row [p, p + len), at least 8 bytes, its LF last, is the shape to
+    // The row [p, p + len), at least 16 bytes, its LF last, is the shape to
     // compare with from now on.
     void take(const char* p, std::size_t len) {
-        len_ = len >= 8 && len <= kLongest ? len : 0;
-        words_ = (len_ + 7) / 8;
-        for (std::size_t i = 0; i < words_; ++i) shape_[i] = shape_of(word_at(p, i));
+        len_ = len >= kChunk && len <= kLongest ? len : 0;
+        chunks_ = (len_ + kChunk - 1) / kChunk;
+        for (std::size_t i = 0; i < chunks_; ++i) shape_[i] = shape_of(chunk_at(p, i));
     }
 
 private:
-    // Word i of a line of len_ bytes; the last one ends with the line (it
+    // Sixteen bytes compared at once: the compiler's vector type, which
+    // each target does with its own vector unit or, lacking one, word by
+    // word. Each byte is on its own, so the byte order does not matter.
+    static constexpr std::size_t kChunk = 16;
+    using Bytes = unsigned char __attribute__((vector_size(kChunk)));
+
+    // Chunk i of a line of len_ bytes; the last one ends with the line (it
     // may overlap the one before), so no byte after the line is read.
-    std::uint64_t word_at(const char* p, std::size_t i) const {
-        std::uint64_t x;
-        std::memcpy(&x, p + std::min(8 * i, len_ - 8), 8);
+    Bytes chunk_at(const char* p, std::size_t i) const {
+        Bytes x;
+        std::memcpy(&x, p + std::min(kChunk * i, len_ - kChunk), kChunk);
         return x;
     }
 
-    // Every digit byte of x made '0'. No carry or borrow passes from byte
-    // to byte, so the byte order does not matter.
-    static std::uint64_t shape_of(std::uint64_t x) {
-        constexpr std::uint64_t kHigh = 0x8080808080808080u;
-        const std::uint64_t t = x ^ 0x3030303030303030u;  // a digit's value in its byte
-        // High bit set where t >= 10: the byte is no digit.
-        const std::uint64_t other = (t | ((t & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u)) & kHigh;
-        const std::uint64_t digit = ~other & kHigh;
-        const std::uint64_t mask = digit | (digit - (digit >> 7));  // 0xFF in each digit's byte
-        return x - (t & mask);
+    // Every digit byte of x made '0'.
+    static Bytes shape_of(Bytes x) {
+        const Bytes digit = reinterpret_cast<Bytes>(static_cast<Bytes>(x - '0') < 10);  // 0xFF at a digit
+        return (x & ~digit) | (digit & '0');
     }
 
     std::size_t len_ = 0;
-    std::size_t words_ = 0;
-    std::uint64_t shape_[kLongest / 8];
+    std::size_t chunks_ = 0;
+    Bytes shape_[kLongest / kChunk];
 };
 
 }  // namespace tabwerk

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "field_shape.h"
-#include "row_shape.h"
+#include "line_shape.h"
 
 namespace tabwerk {
 namespace {
@@ -118,7 +118,7 @@ HeadVerdict judge(const char* head, std::size_t n, bool whole, bool by_shape) {
     const char* const stop = head + std::min(n, window_end);
     // A line of the last row's shape is a row; any other is parsed, and a
     // row becomes the shape.
-    RowShape shape;
+    LineShape shape;
     for (;;) {
         if (by_shape && shape.fits(p, static_cast<std::size_t>(stop - p))) {
             p += shape.length();

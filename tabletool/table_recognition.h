@@ -37,7 +37,7 @@ struct HeadVerdict {
 // the rest of the window.
 HeadVerdict judge_head(const char* head, std::size_t n, bool whole);
 // The same verdict with every row parsed: judge_head passes a row of the
-// shape of the row before it (see RowShape) without. The twin that the
+// shape of the row before it (see LineShape) without. The twin that the
 // fuzz target holds judge_head to.
 HeadVerdict judge_head_plain(const char* head, std::size_t n, bool whole);
 

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(calendar config conversion correctly_rounded date_time extended field_shape fixed_decimal line_end line_reader number_scan parse row_writer scale_via_double table_recognition uint128)
+[ ${#targets[@]} -gt 0 ] || targets=(calendar config conversion correctly_rounded date_time extended field_shape fixed_decimal line_end line_reader number_scan parse record_loop row_writer scale_via_double table_recognition uint128)
 
 cmake --preset fuzz -S . >/dev/null
 cmake --build build/fuzz -j2 >/dev/null

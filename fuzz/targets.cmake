@@ -1,7 +1,7 @@
 # The fuzz targets and what each is built from. Included by fuzz/ for the
 # libFuzzer build (FUZZ=ON) and by tests/sturdiness/ for the plain replay
 # programs of the normal build.
-set(FUZZ_TARGETS calendar config conversion date_time extended field_shape fixed_decimal line_end line_reader number_scan parse row_writer scale_via_double table_recognition uint128)
+set(FUZZ_TARGETS calendar config conversion date_time extended field_shape fixed_decimal line_end line_reader number_scan parse record_loop row_writer scale_via_double table_recognition uint128)
 set(FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The correctly rounded functions against GNU MPFR, a native test dependency.
 if(NOT CMAKE_CROSSCOMPILING)

@@ -125,17 +125,19 @@ public:
     bool read(const char* p, const char* end, char sep, const char*& sep_at, double& value) const {
         using namespace shape_detail;
         if (end - p <= static_cast<std::ptrdiff_t>(n_) || p[n_] != sep) return false;
-        std::uint64_t x = load_word(p) & keep_;
+        const std::uint64_t x = load_word(p) & keep_;
         if ((x & mark_mask_) != marks_) return false;  // the sign and the point where they were
-        x >>= sign_shift_;
-        x = (x & below_) | ((x >> 8) & above_);  // the point taken out
-        x = (x << pad_) | fill_;                 // the digits moved up, '0' below them
-        if (!eight_digits(x)) return false;
-        const double v = over_pow10(eight_digit_value(x), frac_);
-        value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | sign_);
+        const std::uint64_t digits = digits_of(x);
+        if (!eight_digits(digits)) return false;
+        value = value_of(digits);
         sep_at = p + n_;
         return true;
     }
+
+    // The reading of the field at p, known to fit the shape: its bytes are
+    // those of a field that read() took but for the values of its digits.
+    // The same bytes may be read as there.
+    double reading_at(const char* p) const { return value_of(digits_of(shape_detail::load_word(p) & keep_)); }
 
     // The separator of a skipped field at p, when the field has the
     // shape's length and no separator before it.
@@ -195,6 +197,19 @@ public:
     }
 
 private:
+    // The field's digits as eight, '0' before them: sign and point taken out.
+    std::uint64_t digits_of(std::uint64_t x) const {
+        x >>= sign_shift_;
+        x = (x & below_) | ((x >> 8) & above_);  // the point taken out
+        return (x << pad_) | fill_;              // the digits moved up, '0' below them
+    }
+
+    double value_of(std::uint64_t digits) const {
+        using namespace shape_detail;
+        const double v = over_pow10(eight_digit_value(digits), frac_);
+        return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | sign_);
+    }
+
     // As learnt; the default fits no field (no word has marks_ 1 in no bits).
     unsigned n_ = 0;  // the field's bytes, sign included
     unsigned frac_ = 0;

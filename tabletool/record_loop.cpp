@@ -9,6 +9,7 @@
 #include "date_time_scan.h"
 #include "extended.h"
 #include "field_shape.h"
+#include "line_shape.h"
 #include "number_scan.h"
 #include "row_writer.h"
 
@@ -43,6 +44,7 @@ struct Step {
     std::size_t slot;
     Use use;  // scale and as_read are both stored as read; see Scaling
     FieldShape shape;  // the column's field in the line before
+    std::size_t at = 0;  // where the field began in the last line walked
 
     // Stores a field's reading as read; a field without a number leaves
     // the value and marks it empty. The scaling comes once the whole line
@@ -64,13 +66,20 @@ struct Scaling {
     double faktor;
 };
 
-}  // namespace
+// A reading of a line of the shape of the last line whose fields all had
+// their column's shapes: where that line had it, of its column's shape.
+struct LineReading {
+    std::size_t slot;
+    std::size_t at;  // from the line's start
+    const FieldShape* shape;
+};
 
 // A field's word may reach past the line's end into the bytes the reader
 // keeps readable after it.
 static_assert(FieldShape::kReadAhead <= LineReader::kReadAhead);
 
-bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCounts* counts) {
+// record_loop, and with by_line false its plain twin.
+bool loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCounts* counts, bool by_line) {
     const int separator = c.separator;
     const char sep = static_cast<char>(separator);
     // Where no number can run over the separator, a reading's field ends
@@ -101,6 +110,15 @@ bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCo
     // proves to be a data line: a gap row still repeats the previous record.
     std::vector<double> spare(c.werte.size());
     std::vector<unsigned char> spare_empty(c.leer.size());
+
+    // The last line walked field by field whose every field had its
+    // column's shape, while no column's shape has changed since: a line of
+    // its shape (digits where it had digits, every other byte as there) has
+    // each field where it had it, of the same shape.
+    LineShape line_shape;
+    std::size_t line_date_end = 0;  // where its date and time ended
+    std::vector<LineReading> line_readings;
+    line_readings.reserve(steps.size());
 
     DateTimeReader date_time(sep, fixed_form);
     StandardTime clock;
@@ -135,15 +153,24 @@ bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCo
         Step* const first = steps.data();
         Step* const last = first + steps.size();
         bool complete = true;
-        if (fused) {
+        if (fused && by_line && len == line_shape.length() && static_cast<std::size_t>(after - text) == line_date_end &&
+            line_shape.fits(text, len)) {
+            for (const LineReading& r : line_readings) {
+                w[r.slot] = r.shape->reading_at(text + r.at);
+                empty[r.slot] = 0;
+            }
+        } else if (fused) {
             // A field that has its column's shape of the line before is
             // read at once; any other the plain way, which then teaches
             // the column its shape.
+            bool by_shape = true;
             for (Step* st = first; st != last; ++st) {
+                st->at = static_cast<std::size_t>(p - text);
                 const char* field_end;
                 if (st->use == Step::skip) {
                     field_end = st->shape.skip(p, end, sep);
                     if (field_end == nullptr) {
+                        by_shape = false;
                         field_end = find_near(p, end, sep);
                         if (field_end != nullptr) st->shape.learn_skip(p, field_end);
                     }
@@ -152,6 +179,7 @@ bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCo
                     if (st->shape.read(p, end, sep, field_end, v)) {
                         st->take({field_end, v, true}, w, empty);
                     } else {
+                        by_shape = false;
                         // No field fits a shape at the line's end.
                         if (p >= end) {
                             complete = false;
@@ -171,6 +199,14 @@ bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCo
                 }
                 p += field_end - p + 1;
             }
+            complete = complete && !(needs_extra && find_near(p, end, sep) == nullptr);
+            if (by_line) {
+                line_shape.take(text, complete && by_shape ? len : 0);
+                line_date_end = static_cast<std::size_t>(after - text);
+                line_readings.clear();
+                for (const Step* st = first; st != last; ++st)
+                    if (st->use != Step::skip) line_readings.push_back({st->slot, st->at, &st->shape});
+            }
         } else {
             for (const Step* st = first; st != last; ++st) {
                 char* const field_end = find_near(p, end, sep);
@@ -181,8 +217,9 @@ bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCo
                 if (st->use != Step::skip) st->take(scan_decimal(p, field_end), w, empty);
                 p = field_end + 1;
             }
+            complete = complete && !(needs_extra && find_near(p, end, sep) == nullptr);
         }
-        if (!complete || (needs_extra && find_near(p, end, sep) == nullptr)) continue;
+        if (!complete) continue;
         for (const Scaling& sc : scalings)
             if (!empty[sc.slot]) w[sc.slot] = extended::scale(w[sc.slot], sc.offset, sc.faktor);
 
@@ -203,6 +240,16 @@ bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCo
     }
     if (counts != nullptr) *counts = {data_rows, gap_rows, lines - data_rows};
     return !in.failed();
+}
+
+}  // namespace
+
+bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCounts* counts) {
+    return loop(in, c, tabelle, counts, true);
+}
+
+bool record_loop_plain(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCounts* counts) {
+    return loop(in, c, tabelle, counts, false);
 }
 
 }  // namespace tabwerk

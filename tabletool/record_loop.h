@@ -23,6 +23,12 @@ struct RowCounts {
 // lines' commas decimal points; a reader built with Commas::to_points has
 // changed them already (never give it ','). counts, where given, gets
 // what the loop wrote and passed over.
+// A line of the shape of the line before (see LineShape) has its readings
+// read where that line had them.
 bool record_loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCounts* counts = nullptr);
+
+// The same, every line walked field by field: record_loop's twin for the
+// differential checks.
+bool record_loop_plain(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCounts* counts = nullptr);
 
 }  // namespace tabwerk

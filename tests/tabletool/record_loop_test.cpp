@@ -131,6 +131,26 @@ INSTANTIATE_TEST_SUITE_P(Separators, LoopCases, testing::Values(
              "15.01.2010 12:00:00  \n", "15.01.2010;12:00:00;\n"}),
     [](const testing::TestParamInfo<LoopCase>& info) { return name(info.param); });
 
+// A line of the shape of the line before has its readings read where that
+// line had them: any byte but a digit that differs makes it a line of its own.
+const std::string kShaped = "15.01.2010,12:00:00,12.6,7,\n15.01.2010,12:00:01,13.7,8,\n";
+const std::string kShapedRows = "15.01.2010;12:00:00;12.6;7.0\n15.01.2010;12:00:01;13.7;8.0\n";
+
+INSTANTIATE_TEST_SUITE_P(LinesOfOneShape, LoopCases, testing::Values(
+    LoopCase{"digits of other values", kTwo, kShaped + "15.01.2010,12:00:02,90.1,0,\n",
+             kShapedRows + "15.01.2010;12:00:02;90.1;0.0\n"},
+    LoopCase{"a point moved", kTwo, kShaped + "15.01.2010,12:00:02,1.26,0,\n",
+             kShapedRows + "15.01.2010;12:00:02;1.3;0.0\n"},
+    LoopCase{"a sign for a digit", kTwo, kShaped + "15.01.2010,12:00:02,-2.6,0,\n",
+             kShapedRows + "15.01.2010;12:00:02;-2.6;0.0\n"},
+    LoopCase{"a separator for a digit", kTwo, kShaped + "15.01.2010,12:00:02,1,.6,0,\n",
+             kShapedRows + "15.01.2010;12:00:02;1.0;0.6\n"},
+    LoopCase{"a field longer, the next shorter", kTwo, kShaped + "15.01.2010,12:00:02,123.6,,\n",
+             kShapedRows + "15.01.2010;12:00:02;123.6;\n"},
+    LoopCase{"a separator for the line end", kTwo, kShaped + "15.01.2010,12:00:02,12.6,7\n",
+             kShapedRows}),
+    [](const testing::TestParamInfo<LoopCase>& info) { return name(info.param); });
+
 const std::string kScaled = "K;O;F;A\nT1;-19,1;0,1;1\nT2;5;-2;1\nT3;0;1;0\n";
 
 INSTANTIATE_TEST_SUITE_P(Scaling, LoopCases, testing::Values(

@@ -183,6 +183,7 @@ bool StandardTime::to_time_checked(int year, int month, int day, int hour, int m
             hour_cached_ = true;
             hour_ = hour;
             hour_local_ = local - minute * 60 - second;
+            hour_shift_ = shift_;
             // mktime's answer for the second before 1970 is its error value.
             return t != -1;
         }
@@ -190,10 +191,22 @@ bool StandardTime::to_time_checked(int year, int month, int day, int hour, int m
         if (platform::mktime_has_state() && near_change(local, t, quiet_after)) {
             library_.offset = t - local;
             library_exact_ = true;
-            previous_ = Request{year, month, day, hour, minute, second};
             have_previous_ = true;
-            previous_cached_ = false;
             repeatable_ = quiet_after;
+            if (near_even_ && near_quiet_known_ && !near_quiet_) {
+                // The hour's later lines have this shift, leave this state and
+                // are near the change too: only the line is kept, as a cached
+                // line's (one instant has it, so asking again gives it).
+                previous_cached_ = true;
+                cached_local_ = local;
+                hour_cached_ = true;
+                hour_ = hour;
+                hour_local_ = local - minute * 60 - second;
+                hour_shift_ = near_shift_;
+            } else {
+                previous_ = Request{year, month, day, hour, minute, second};
+                previous_cached_ = false;
+            }
             return t != -1;
         }
     }

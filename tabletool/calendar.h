@@ -47,12 +47,13 @@ void civil_from_days(std::int64_t days, std::int64_t& year, int& month, int& day
 class StandardTime {
 public:
     bool to_time(int year, int month, int day, int hour, int minute, int second, std::int64_t& t) {
-        // Another line of the hour the last cached answer came from: the
-        // cached answer without the checks that found that hour.
+        // Another line of the hour the last cached answer came from (or,
+        // near a change, the last answer of a block that runs evenly): the
+        // answer without the checks that found that hour.
         if (hour_cached_ && hour == hour_ && day == day_ && month == month_ && year == year_ &&
             static_cast<unsigned>(minute) < 60 && static_cast<unsigned>(second) < 60) {
             cached_local_ = hour_local_ + minute * 60 + second;
-            t = cached_local_ + shift_;
+            t = cached_local_ + hour_shift_;
             return t != -1;
         }
         return to_time_checked(year, month, day, hour, minute, second, t);
@@ -91,6 +92,9 @@ private:
     bool hour_cached_ = false;
     int hour_ = 0;
     std::int64_t hour_local_ = 0;  // local count of the hour's start
+    // t - local count for the hour's lines: shift_ of a cached block, or
+    // near a change the shift of a block whose lines run evenly.
+    std::int64_t hour_shift_ = 0;
     MktimeState library_;          // what this conversion's calls left
     // Near a change of the offset: the zone's offsets, and for the hour
     // block near_block_ whether its lines run evenly from near_shift_, and

@@ -21,6 +21,11 @@ struct Item {
     std::string raw;
     std::string table;
     bool is_config = false;
+    // What the raw file and the table were when the call was checked.
+    bool raw_seen = false;
+    platform::FileStatus raw_status;
+    bool table_seen = false;
+    platform::FileStatus table_status;
 };
 
 // Where a table lands: its folder (by identity where it exists, else by
@@ -81,15 +86,49 @@ int default_jobs() {
     return n > 256 ? 256 : n;
 }
 
+// Every table is checked before the first is touched: it has a place of
+// its own that is none of the inputs. The names are looked up on the
+// threads that then convert (a call names hundreds), the verdict is reached
+// here in the order of the files.
 class Conversions final : public OrderedRuns {
 public:
-    // With a screen, progress tells how many of the files are done.
-    Conversions(const Configuration& config, const std::vector<Item>& items, bool screen)
-        : config_(config), items_(items), screen_(screen) {
+    // screen: standard output is a console.
+    Conversions(const Configuration& config, std::vector<Item>& items, bool screen, Messages& screen_messages)
+        : config_(config), items_(items), screen_(screen), messages_(screen_messages) {}
+
+    void look(std::size_t i) noexcept override {
+        Item& item = items_[i];
+        item.raw_seen = platform::status_of(item.raw.c_str(), item.raw_status);
+        item.table_seen = platform::status_of(item.table.c_str(), item.table_status);
+    }
+
+    bool go() override {
+        FileIds inputs;
+        if (config_.id.known) inputs.insert(config_.id);
+        for (Item& item : items_) {
+            if (!item.raw_seen) continue;
+            item.is_config = platform::same_file(item.raw_status.id, config_.id);
+            if (item.raw_status.id.known) inputs.insert(item.raw_status.id);
+        }
+        Places places;
+        for (const Item& item : items_) {
+            if (item.is_config) continue;
+            if (!places.add(item.table)) {
+                messages_.say("Mehrere Rohdateien erg\xE4" "ben dieselbe Zieldatei %s!\n", item.table.c_str());
+                return false;
+            }
+            if (item.table_seen && item.table_status.id.known && inputs.count(item.table_status.id) != 0) {
+                messages_.say("Zieldatei %s ist zugleich Eingabe- oder Configdatei!\n", item.table.c_str());
+                return false;
+            }
+        }
+        messages_.say("Beginne mit konvertieren...\n");
+        // With a screen, progress tells how many of the files are done.
         if (screen_) {
             progress_.emplace();
             show_done(0);
         }
+        return true;
     }
 
     bool convert(std::size_t i, std::string& text) override {
@@ -131,8 +170,9 @@ private:
     }
 
     const Configuration& config_;
-    const std::vector<Item>& items_;
-    const bool screen_;  // read by the conversions' threads
+    std::vector<Item>& items_;    // each item looked at by one thread, then only read
+    const bool screen_;           // read by the conversions' threads
+    Messages& messages_;          // the calling thread's
     std::optional<ScreenLine> progress_;
     int written_ = 0;
 };
@@ -158,45 +198,24 @@ int run_batch(const BatchCall& call) {
         }
     }
     std::vector<Item> items;
-    FileIds inputs;
-    if (config.id.known) inputs.insert(config.id);
     for (std::string& raw : expand_wildcards(call.raw_files)) {
         Item item;
-        platform::FileStatus st;
-        if (platform::status_of(raw.c_str(), st)) {
-            item.is_config = platform::same_file(st.id, config.id);
-            if (st.id.known) inputs.insert(st.id);
-        }
         item.table = table_name_for(raw, call.output_dir);
         item.raw = std::move(raw);
         items.push_back(std::move(item));
     }
-    // Nothing is written before every table has a place of its own that is
-    // none of the inputs.
-    Places places;
-    for (const Item& item : items) {
-        if (item.is_config) continue;
-        if (!places.add(item.table)) {
-            screen.say("Mehrere Rohdateien erg\xE4" "ben dieselbe Zieldatei %s!\n", item.table.c_str());
-            return -1;
-        }
-        platform::FileStatus st;
-        if (platform::status_of(item.table.c_str(), st) && st.id.known && inputs.count(st.id) != 0) {
-            screen.say("Zieldatei %s ist zugleich Eingabe- oder Configdatei!\n", item.table.c_str());
-            return -1;
-        }
-    }
-    screen.say("Beginne mit konvertieren...\n");
 
     const platform::SweepOnce sweep_once;
-    Conversions conversions(config, items, console::output_is_console());
-    const std::size_t failed = run_ordered(conversions, items.size(), call.jobs > 0 ? call.jobs : default_jobs());
+    Conversions conversions(config, items, console::output_is_console(), screen);
+    const std::optional<std::size_t> failed =
+        run_ordered(conversions, items.size(), call.jobs > 0 ? call.jobs : default_jobs());
+    if (!failed) return -1;
     conversions.end_progress();
     char summary[96];
     std::snprintf(summary, sizeof summary, "%d %s geschrieben, %d Fehler.\n", conversions.written(),
-                  conversions.written() == 1 ? "Tabelle" : "Tabellen", static_cast<int>(failed));
+                  conversions.written() == 1 ? "Tabelle" : "Tabellen", static_cast<int>(*failed));
     screen.say(summary);
-    return failed == 0 ? 0 : -1;
+    return *failed == 0 ? 0 : -1;
 }
 
 }  // namespace tabwerk

@@ -155,6 +155,17 @@ bool StandardTime::near_change(std::int64_t local, std::int64_t& t, bool& quiet_
     return true;
 }
 
+// The line is kept by its local count, and the hour's later lines take the
+// inline path with this shift.
+void StandardTime::cache_hour(std::int64_t local, int hour, int minute, int second, std::int64_t shift) {
+    previous_cached_ = true;
+    cached_local_ = local;
+    hour_cached_ = true;
+    hour_ = hour;
+    hour_local_ = local - minute * 60 - second;
+    hour_shift_ = shift;
+}
+
 bool StandardTime::to_time_checked(int year, int month, int day, int hour, int minute, int second, std::int64_t& t) {
     hour_cached_ = false;
     const bool usual = month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 &&
@@ -177,13 +188,8 @@ bool StandardTime::to_time_checked(int year, int month, int day, int hour, int m
         if (!probed_ && repeatable_) probe(block);
         if (linear_ && probed_) {
             t = local + shift_;
-            previous_cached_ = true;
-            cached_local_ = local;
             library_exact_ = false;
-            hour_cached_ = true;
-            hour_ = hour;
-            hour_local_ = local - minute * 60 - second;
-            hour_shift_ = shift_;
+            cache_hour(local, hour, minute, second, shift_);
             // mktime's answer for the second before 1970 is its error value.
             return t != -1;
         }
@@ -197,12 +203,7 @@ bool StandardTime::to_time_checked(int year, int month, int day, int hour, int m
                 // The hour's later lines have this shift, leave this state and
                 // are near the change too: only the line is kept, as a cached
                 // line's (one instant has it, so asking again gives it).
-                previous_cached_ = true;
-                cached_local_ = local;
-                hour_cached_ = true;
-                hour_ = hour;
-                hour_local_ = local - minute * 60 - second;
-                hour_shift_ = near_shift_;
+                cache_hour(local, hour, minute, second, near_shift_);
             } else {
                 previous_ = Request{year, month, day, hour, minute, second};
                 previous_cached_ = false;

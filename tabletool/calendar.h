@@ -61,6 +61,7 @@ public:
 
 private:
     bool to_time_checked(int year, int month, int day, int hour, int minute, int second, std::int64_t& t);
+    void cache_hour(std::int64_t local, int hour, int minute, int second, std::int64_t shift);
     struct Request {
         int year, month, day, hour, minute, second;
     };

@@ -34,14 +34,13 @@ public:
     // Looks at the next few files until none is left.
     void look_all() {
         for (;;) {
-            std::size_t from;
+            std::size_t from, to;
             {
                 const std::lock_guard<std::mutex> hold(lock_);
                 if (look_next_ == results_.size()) return;
                 from = look_next_;
-                look_next_ = std::min(results_.size(), from + kLookAtOnce);
+                to = look_next_ = std::min(results_.size(), from + kLookAtOnce);
             }
-            const std::size_t to = std::min(results_.size(), from + kLookAtOnce);
             for (std::size_t i = from; i < to; ++i) runs_.look(i);
             const std::lock_guard<std::mutex> hold(lock_);
             looked_ += to - from;

@@ -38,9 +38,10 @@ protected:
 
 // Runs files 0 .. count-1 on up to jobs threads (at least one: where the
 // system gives no thread the calling thread converts them itself). Returns
-// how many failed, or nothing when go() said no (or threw, which comes out
-// here). A conversion that throws has failed, its text kept as far as it got
-// and "Nicht genug Arbeitsspeicher!" added for want of memory.
+// how many failed, or nothing when go() said no; what go() throws comes out
+// here once the threads are done. A conversion that throws has failed, its
+// text kept as far as it got and "Nicht genug Arbeitsspeicher!" added for
+// want of memory.
 std::optional<std::size_t> run_ordered(OrderedRuns& runs, std::size_t count, int jobs);
 
 }  // namespace tabwerk

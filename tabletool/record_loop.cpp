@@ -201,11 +201,14 @@ bool loop(LineReader& in, ConversionState& c, TableWriter& tabelle, RowCounts* c
             }
             complete = complete && !(needs_extra && find_near(p, end, sep) == nullptr);
             if (by_line) {
-                line_shape.take(text, complete && by_shape ? len : 0);
-                line_date_end = static_cast<std::size_t>(after - text);
-                line_readings.clear();
-                for (const Step* st = first; st != last; ++st)
-                    if (st->use != Step::skip) line_readings.push_back({st->slot, st->at, &st->shape});
+                const bool taken = complete && by_shape;
+                line_shape.take(text, taken ? len : 0);
+                if (taken) {
+                    line_date_end = static_cast<std::size_t>(after - text);
+                    line_readings.clear();
+                    for (const Step* st = first; st != last; ++st)
+                        if (st->use != Step::skip) line_readings.push_back({st->slot, st->at, &st->shape});
+                }
             }
         } else {
             for (const Step* st = first; st != last; ++st) {
